@@ -1,0 +1,122 @@
+#include "tests/support/PtyPair.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+PtyPair::PtyPair()
+{
+    const QString a = deviceA();
+    const QString b = deviceB();
+    m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_socat.start(QStringLiteral("socat"),
+                  {QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + a,
+                   QStringLiteral("pty,raw,echo=0,link=") + b});
+    if (!m_socat.waitForStarted(5000))
+        return;
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        if (QFileInfo::exists(a) && QFileInfo::exists(b)) {
+            m_ready = true;
+            return;
+        }
+        QThread::msleep(10);
+    }
+}
+
+PtyPair::~PtyPair()
+{
+    kill();
+}
+
+QString PtyPair::deviceA() const
+{
+    return m_dir.path() + QStringLiteral("/ttyA");
+}
+
+QString PtyPair::deviceB() const
+{
+    return m_dir.path() + QStringLiteral("/ttyB");
+}
+
+void PtyPair::kill()
+{
+    if (m_socat.state() != QProcess::NotRunning) {
+        m_socat.terminate();
+        if (!m_socat.waitForFinished(3000)) {
+            m_socat.kill();
+            m_socat.waitForFinished(3000);
+        }
+    }
+}
+
+PtyPeer::PtyPeer(const QString &device)
+{
+    m_fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (m_fd >= 0) {
+        termios tio{};
+        if (::tcgetattr(m_fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(m_fd, TCSANOW, &tio);
+        }
+    }
+}
+
+PtyPeer::~PtyPeer()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool PtyPeer::write(const QByteArray &data)
+{
+    qsizetype done = 0;
+    QDeadlineTimer deadline(5000);
+    while (done < data.size() && !deadline.hasExpired()) {
+        const ssize_t n = ::write(m_fd, data.constData() + done, size_t(data.size() - done));
+        if (n > 0) {
+            done += n;
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        } else {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    return done == data.size();
+}
+
+QByteArray PtyPeer::read(int count, int timeoutMs)
+{
+    QByteArray out;
+    QDeadlineTimer deadline(timeoutMs);
+    char buf[4096];
+    while (out.size() < count && !deadline.hasExpired()) {
+        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, n);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return out;
+}
+
+QByteArray PtyPeer::readAvailable(int timeoutMs)
+{
+    QByteArray out;
+    QDeadlineTimer deadline(timeoutMs);
+    char buf[4096];
+    while (!deadline.hasExpired()) {
+        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, n);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return out;
+}
