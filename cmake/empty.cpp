@@ -1,0 +1,1 @@
+// Stands in for a layer whose first module has not landed yet.
