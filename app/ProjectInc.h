@@ -1,0 +1,2 @@
+#pragma once
+// Project information: written with the foundation work.
