@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QLabel;
+class QFrame;
+class QToolBar;
+class QToolButton;
+class TfrmAscii;
+class TfrmMonitor;
+class TkvColorPanel;
+
+// The main window: Monitor A and Monitor B side by side, the help panel with the frame elements
+// and the send notation, and a tool bar with the ASCII table, the home page and the About box.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The help texts: lines joined by CR, as shown on the help panel.
+    static QString ProtocolHelpText();
+    static QString CompositeHelpText();
+
+    // How an error is shown: one message box each by default. Errors raised while the window is
+    // being built wait until the event loop runs.
+    void SetErrorPresenter(std::function<void(const QString &)> presenter);
+
+    TfrmMonitor *frmMonitorLeft = nullptr;
+    QFrame *pnlSplit = nullptr;
+    TfrmMonitor *frmMonitorRight = nullptr;
+    TkvColorPanel *kvColorPanel1 = nullptr;
+    TkvColorPanel *kvColorPanel6 = nullptr;
+    TkvColorPanel *kvColorPanel7 = nullptr;
+    QLabel *labExpProtocol = nullptr;
+    QLabel *labExpComposite = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *btnAscii = nullptr;
+    QToolButton *btnGoHome = nullptr;
+    QToolButton *btnAbout = nullptr;
+    QPointer<TfrmAscii> frmAscii;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildToolBar();
+    void BuildHelpPanel(QWidget *parent);
+    void ErrorRaised(const QString &text);
+    void ShowPendingErrors();
+    void btnAsciiClick();
+    void btnGoHomeClick();
+    void btnAboutClick();
+
+    std::function<void(const QString &)> FErrorPresenter;
+    QStringList FPendingErrors;
+    QString FShownError;
+    bool FErrorsPosted = false;
+};

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/TColor.h"
+#include "monitor/MonitorUi.h"
+#include "monitor/ReceiveBacklog.h"
+
+#include <QByteArray>
+#include <QFrame>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class TApdComPort;
+class TApdCustomComPort;
+class TApdSLController;
+class TApdWinsockPort;
+class TReceiveViews;
+
+// One monitor: a serial port and a TCP port, the views of what they receive, the send box with
+// its framing choosers, and the monitor's section of the settings file. The main window holds
+// two, told apart only by their tag (0: "Monitor A", 1: "Monitor B").
+//
+// Failures that the user must see (a settings write, a rejected line setting, a send item file,
+// a refused send) are announced by ErrorRaised; no exception leaves a slot of the frame.
+class TfrmMonitor : public QFrame, public TMonitorUi
+{
+    Q_OBJECT
+
+public:
+    // Most bytes shown per event-loop turn, and the backlog beyond which the oldest waiting
+    // bytes are skipped so that the views show the newest data and memory stays bounded.
+    static constexpr qsizetype ReceiveSliceBytes = 16 * 1024;
+    static constexpr qsizetype ReceiveBacklogLimit = 256 * 1024;
+    static constexpr int ReceiveTurnMs = 8;
+    // Background of the echo of a sent frame in the text view.
+    static constexpr TColor EchoColor = 14975766;
+
+    explicit TfrmMonitor(int tag, QWidget *parent = nullptr);
+    ~TfrmMonitor() override;
+
+    int Tag() const { return FTag; }
+
+    // One-time set-up; ends with LoadSettings.
+    void InitMonitor();
+    // Closes both ports, saves the shown send item and the choosers' choices. After it the frame
+    // takes no further port events or commands.
+    void SaveSettings();
+
+    // The active port: the serial port in serial mode, else the TCP port.
+    TApdCustomComPort *ActivePort() const;
+    bool Connected() const;
+    void UpdatePortState();
+
+    // Line settings: apply, show, store. They throw when the open port rejects a value or the
+    // settings file cannot be written.
+    void SetPortNumber(int n);
+    void SetBaudRate(int n);
+    void SetDataBits(int n);
+    void SetParity(int n);
+    void SetStopBits(int n);
+    void ReopenPort();
+    void ClosePort();
+
+    // Send item FSendItemNo: load into the send box, save from it. Throw on file errors.
+    void LoadSendItem();
+    void SaveSendItem();
+    int SendItemNo() const { return FSendItemNo; }
+
+    const QByteArray &SendData() const { return FSendData; }
+    TReceiveViews &ReceiveViews() const { return *FViews; }
+    // Shows every received byte still waiting for its turn.
+    void FlushReceived();
+
+    TApdComPort *portCom = nullptr;
+    TApdWinsockPort *portSock = nullptr;
+    TApdSLController *apdLights = nullptr;
+
+Q_SIGNALS:
+    void ErrorRaised(const QString &text);
+
+private:
+    void LoadSettings();
+    QString SectionName() const;
+    int ReadSetting(const QString &key, int defaultValue) const;
+    void WriteSetting(const QString &key, int value);
+    // Runs one step; a failure is announced and the caller goes on.
+    bool Guard(const std::function<void()> &step);
+
+    void ConnectSignals();
+    void memModifyChange();
+    void RefreshSendData();
+    void actSendableUpdate(QAction *action);
+    void UpdateSendActions();
+    // Runs an action the way a key, a button or a timer does: only if it is enabled right now.
+    void ExecuteAction(QAction *action);
+    void actSendDataExecute();
+    void actSendAfterRefreshExecute();
+    void TransmitSendData();
+
+    void portTriggerAvail(TApdCustomComPort *port);
+    void ShowReceivedData(const QByteArray &s);
+    void DrainReceived();
+    void SkipBacklog();
+    void ClearAllViews();
+    void ClearSnapGrid();
+    void btnClearSnapClick();
+
+    int FTag = 0;
+    int FPortNum = 0;
+    std::array<QComboBox *, 5> FProtocolBoxes{};
+    QByteArray FSendData;
+    int FSendItemNo = 1;
+    // Text view, hex view and grid with their state (FHexCount, FHexAddress, FSnapCol).
+    std::unique_ptr<TReceiveViews> FViews;
+    TReceiveBacklog FBacklog;
+    bool FDrainPosted = false;
+    bool FShutDown = false;
+    // Errors of one operation, announced once each when it ends.
+    QStringList *FErrorSink = nullptr;
+};
