@@ -1,0 +1,117 @@
+// A peer that sends as fast as it can: the window keeps serving input, the views count every
+// byte and the waiting bytes stay bounded.
+
+#include "tests/monitor/MonitorFixture.h"
+
+#include "monitor/ReceiveViews.h"
+#include "ports/SerialPort.h"
+#include "tests/support/PtyPair.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Writes a repeating pattern to a pty end from a thread of its own until stopped.
+class Flooder
+{
+public:
+    explicit Flooder(const QString &device)
+    {
+        m_fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY);
+        if (m_fd < 0)
+            return;
+        termios tio{};
+        if (::tcgetattr(m_fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(m_fd, TCSANOW, &tio);
+        }
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Flooder()
+    {
+        Stop();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool IsRunning() const { return m_fd >= 0; }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    qint64 Written() const { return m_written; }
+
+private:
+    void Run()
+    {
+        char block[4096];
+        for (size_t i = 0; i < sizeof block; ++i)
+            block[i] = char(i % 251); // printable runs and codes alike
+        while (!m_stop) {
+            const ssize_t n = ::write(m_fd, block, sizeof block);
+            if (n > 0)
+                m_written += n;
+            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+                break;
+        }
+    }
+
+    int m_fd = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_written{0};
+};
+
+} // namespace
+
+using MonitorFlood = MonitorFixture;
+
+TEST_F(MonitorFlood, InputIsServedAndEveryByteIsCounted)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.isReady());
+    WriteIni("[ports]\nCOM3=" + pty.deviceA().toUtf8() + "\n[comport0]\nPort num=3\n");
+    auto frame = MakeMonitor(0);
+    ASSERT_TRUE(frame->portCom->Open());
+    frame->chkHexMonitor->setChecked(true);
+    frame->chkGridMonitor->setChecked(true);
+
+    Flooder flooder(pty.deviceB());
+    ASSERT_TRUE(flooder.IsRunning());
+    auto received = [&] { return qint64(quint32(frame->ReceiveViews().FHexAddress)) + frame->ReceiveViews().FHexCount; };
+    qsizetype peakPending = 0;
+    auto sample = [&] {
+        peakPending = std::max(peakPending, frame->ReceivePending());
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return sample() || received() > 256 * 1024; }, 30000));
+
+    // A key typed while the data pours in is served while it still pours in.
+    QCoreApplication::postEvent(frame->memModify,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s));
+    EXPECT_TRUE(WaitFor([&] { return sample() || frame->memModify->toPlainText() == u"x"_s; }, 20000));
+    const qint64 receivedWhenServed = received();
+    EXPECT_TRUE(WaitFor([&] { return sample() || received() > receivedWhenServed + 64 * 1024; }, 20000));
+
+    flooder.Stop();
+    // The hex offset accounts for every byte, shown or skipped, so it ends at the total.
+    EXPECT_TRUE(WaitFor([&] { return sample() || received() == flooder.Written(); }, 30000))
+        << received() << " of " << flooder.Written();
+    EXPECT_LE(peakPending, TfrmMonitor::ReceiveBacklogLimit + 1024 * 1024);
+    EXPECT_EQ(frame->ReceiveViews().FSnapCol, 501);
+}
