@@ -33,8 +33,11 @@ struct TModemCmdSubmenu
 QList<TModemCmdSubmenu> ModemCommandMenu();
 
 // The bytes an item writes to the serial port, line end included; empty when it writes
-// nothing. OrderToModem sends the Tag characters that follow the four-character prefix
-// ("&0) ") of the caption (an empty command still sends the line end; a cut that takes a
-// non-ASCII character sends nothing); StrCmd sends "AT&C1X3", "AT&F", "AT&V", "AT&L0", "AT&L1" for
-// Tag 0..4; PPP sends "+++" with no line end.
+// nothing.
+// - OrderToModem: the Tag characters that follow the four-character prefix ("&0) ") of the
+//   caption, + CR LF. An empty command still sends CR LF; a cut that takes a non-ASCII
+//   character sends nothing.
+// - StrCmd: "AT&C1X3", "AT&F", "AT&V", "AT&L0", "AT&L1" for Tag 0..4, + CR LF; other Tags
+//   send nothing.
+// - PPP: "+++" with no line end.
 QByteArray ModemCommandBytes(TModemCmdKind kind, const QString &caption, int tag);
