@@ -176,6 +176,10 @@ void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
         m_server.reset();
         return;
     }
+    // The program may free PrjInfo after its application object: stop listening while
+    // the event machinery still exists. The lock stays held until destruction.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     m_server.get(), [server = m_server.get()] { server->close(); });
     QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
         while (QLocalSocket *socket = m_server->nextPendingConnection()) {
             // The request may arrive in pieces; anything else is no caller of ours.
