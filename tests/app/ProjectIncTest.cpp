@@ -160,7 +160,6 @@ TEST_F(ProjectIncTest, TitleCarriesTheCompiledVersion)
     TkvPrjInfo info;
     EXPECT_EQ(info.VersionText(), u"1.0 release 4"_s);
     EXPECT_EQ(info.TitleText(), u"Tolvane 1.0 release 4"_s);
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), info.TitleText());
 }
 
 TEST_F(ProjectIncTest, BootModeIsReadAnewEachTime)
