@@ -8,7 +8,6 @@
 #include <QTcpSocket>
 
 #include <algorithm>
-#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +15,8 @@ namespace {
 
 // How long a closed connection may take to send what was still queued.
 constexpr int LingerMilliseconds = 5000;
+// The most read from the socket at once, and so the most announced by one TriggerAvail.
+constexpr qint64 ReadChunk = 1024 * 1024;
 
 } // namespace
 
@@ -88,7 +89,8 @@ void TApdWinsockPort::OpenClient()
     auto *socket = new QTcpSocket(this);
     AttachSocket(socket);
     connect(socket, &QTcpSocket::connected, this, &TApdWinsockPort::OnClientConnected);
-    m_connectTimer.start(m_connectTimeout);
+    if (m_connectTimeout > 0)
+        m_connectTimer.start(m_connectTimeout);
     socket->connectToHost(target->host, target->port);
 }
 
@@ -173,7 +175,7 @@ void TApdWinsockPort::OnNewConnection()
             continue;
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        ResetSession();
+        m_codec.Reset(); // bytes of the last peer not yet read stay readable
         AttachSocket(socket);
         Q_EMIT Connected();
         if (m_socket == socket && socket->bytesAvailable() > 0)
@@ -188,28 +190,38 @@ void TApdWinsockPort::OnClientConnected()
         return;
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_open = true;
-    Q_EMIT Connected();
     Q_EMIT OpenChanged(true, QString());
+    if (m_open) // unless a slot closed it again
+        Q_EMIT Connected();
 }
 
 void TApdWinsockPort::OnReadyRead()
 {
-    QTcpSocket *socket = m_socket;
-    if (!socket)
-        return;
-    const QByteArray wire = socket->readAll();
-    if (wire.isEmpty())
-        return;
-    QByteArray data;
-    QByteArray answers;
-    m_codec.Decode(wire, data, answers);
-    if (!answers.isEmpty()) {
-        // Option answers go to the peer directly, never through the data path.
-        socket->write(answers);
-        socket->flush();
+    QTcpSocket *const socket = m_socket;
+    // A slot of TriggerAvail or DataArrived may close the port: then the socket is no longer ours.
+    while (socket && m_socket == socket && socket->bytesAvailable() > 0) {
+        // The wire buffer is kept from read to read; the decoded data is handed on, so it
+        // is new each time, allocated once at its final size.
+        m_wire.resize(qsizetype(std::min<qint64>(socket->bytesAvailable(), ReadChunk)));
+        const qint64 got = socket->read(m_wire.data(), m_wire.size());
+        if (got <= 0)
+            return;
+        QByteArray data;
+        data.reserve(qsizetype(got));
+        QByteArray answers;
+        m_codec.Decode(m_wire.constData(), qsizetype(got), data, answers);
+        if (!answers.isEmpty()) {
+            // Option answers go to the peer directly, never through the data path.
+            socket->write(answers);
+            socket->flush();
+        }
+        if (!data.isEmpty())
+            Deliver(data);
     }
-    if (data.isEmpty())
-        return;
+}
+
+void TApdWinsockPort::Deliver(const QByteArray &data)
+{
     if (m_inPos == m_in.size()) {
         m_in = data;
         m_inPos = 0;
@@ -220,7 +232,7 @@ void TApdWinsockPort::OnReadyRead()
         }
         m_in.append(data);
     }
-    Q_EMIT TriggerAvail(int(std::min<qsizetype>(data.size(), INT_MAX)));
+    Q_EMIT TriggerAvail(int(data.size()));
     Q_EMIT DataArrived(data);
 }
 

@@ -42,7 +42,8 @@ public:
     // Port to connect to or listen on; 0 lets a server take any free port (ListenPort).
     quint16 WsPort() const { return m_wsPort; }
     void SetWsPort(quint16 port) { m_wsPort = port; }
-    // A connection attempt that takes longer fails with ConnectFailed.
+    // A connection attempt that takes longer fails with ConnectFailed; 0 waits as long as
+    // the system does.
     int ConnectTimeout() const { return m_connectTimeout; }
     void SetConnectTimeout(int milliseconds) { m_connectTimeout = milliseconds; }
 
@@ -89,6 +90,7 @@ private:
     void OnNewConnection();
     void OnClientConnected();
     void OnReadyRead();
+    void Deliver(const QByteArray &data);
     void OnSocketError(QAbstractSocket::SocketError error);
     void OnSocketDisconnected();
     void OnConnectTimeout();
@@ -105,6 +107,7 @@ private:
     QTimer m_connectTimer;
     TTelnetCodec m_codec;
 
+    QByteArray m_wire; // bytes as read from the socket, before decoding
     QByteArray m_in; // decoded input; bytes before m_inPos have been read
     qsizetype m_inPos = 0;
 };
