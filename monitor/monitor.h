@@ -74,6 +74,7 @@ public:
     TReceiveViews &ReceiveViews() const { return *FViews; }
     // Shows every received byte still waiting for its turn.
     void FlushReceived();
+    qsizetype ReceivePending() const { return FBacklog.Pending(); }
 
     TApdComPort *portCom = nullptr;
     TApdWinsockPort *portSock = nullptr;
