@@ -204,15 +204,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
 
 void TfrmMain::btnAsciiClick()
 {
-    if (!frmAscii) {
-        frmAscii = new TfrmAscii(this);
-        if (!frmAscii->isWindow())
-            frmAscii->setWindowFlag(Qt::Window);
-        frmAscii->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    frmAscii->show();
-    frmAscii->raise();
-    frmAscii->activateWindow();
+    FAsciiWindow.Open();
 }
 
 void TfrmMain::btnGoHomeClick()

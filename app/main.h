@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/AsciiWindowOpener.h"
+
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +46,8 @@ public:
     QToolButton *btnAscii = nullptr;
     QToolButton *btnGoHome = nullptr;
     QToolButton *btnAbout = nullptr;
-    QPointer<TfrmAscii> frmAscii;
+    // The ASCII table window while one is open.
+    TfrmAscii *AsciiWindow() const { return FAsciiWindow.Window(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -59,6 +61,7 @@ private:
     void btnGoHomeClick();
     void btnAboutClick();
 
+    TAsciiWindowOpener FAsciiWindow{this};
     std::function<void(const QString &)> FErrorPresenter;
     QStringList FPendingErrors;
     QString FShownError;

@@ -40,25 +40,29 @@ int main(int argc, char **argv)
 {
     auto prjInfo = std::make_unique<TkvPrjInfo>();
     PrjInfo = prjInfo.get();
-    if (PrjInfo->CheckInstance()) {
+    {
+        // The single-instance handshake runs on Qt's event machinery, so the application
+        // object comes before the instance check; a refused start shows nothing all the same.
         QApplication app(argc, argv);
-        app.setWindowIcon(ProgramIcon());
-        TfrmMain frmMain;
-        frmMain.setWindowTitle(PrjInfo->TitleText());
-        // A second start hands over to this one, which comes to the front.
-        PrjInfo->SetActivateHandler([&frmMain] { BringToFront(frmMain); });
+        if (PrjInfo->CheckInstance()) {
+            app.setWindowIcon(ProgramIcon());
+            TfrmMain frmMain;
+            frmMain.setWindowTitle(PrjInfo->TitleText());
+            // A later start hands over to this one, which comes to the front.
+            PrjInfo->SetActivateHandler([&frmMain] { BringToFront(frmMain); });
 
-        const QString screenshot = ScreenshotFile(argc, argv);
-        if (!screenshot.isEmpty()) {
-            QTimer::singleShot(1000, &frmMain, [&frmMain, screenshot] {
-                frmMain.grab().save(screenshot, "PNG");
-                frmMain.close();
-            });
+            const QString screenshot = ScreenshotFile(argc, argv);
+            if (!screenshot.isEmpty()) {
+                QTimer::singleShot(1000, &frmMain, [&frmMain, screenshot] {
+                    frmMain.grab().save(screenshot, "PNG");
+                    frmMain.close();
+                });
+            }
+            if (!PrjInfo->StartHidden())
+                frmMain.show();
+            app.exec();
+            PrjInfo->SetActivateHandler({});
         }
-        if (PrjInfo->ReadBootMode() != 3)
-            frmMain.show();
-        app.exec();
-        PrjInfo->SetActivateHandler({});
     }
     PrjInfo = nullptr;
     prjInfo.reset();

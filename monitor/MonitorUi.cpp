@@ -123,6 +123,7 @@ void TMonitorUi::SetViewsAlignedRight(bool right)
         FUpperLayout->addWidget(pnlMonitorBody);
         FUpperLayout->addWidget(Panel4);
     }
+    FUpperLayout->activate();
 }
 
 void TMonitorUi::BuildColourSets(QFrame *frame)

@@ -529,6 +529,7 @@ void TfrmMonitor::SkipBacklog()
         return;
     const qsizetype gridRoom = views.GridOn ? qMax(0, grdSnap->ColCount() - views.FSnapCol) : 0;
     const QByteArray head = FBacklog.Drop(skip, gridRoom);
+    FSkippedBytes += skip;
     if (!head.isEmpty()) {
         const bool textOn = views.TextOn;
         const bool hexOn = views.HexOn;

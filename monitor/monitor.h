@@ -75,6 +75,8 @@ public:
     // Shows every received byte still waiting for its turn.
     void FlushReceived();
     qsizetype ReceivePending() const { return FBacklog.Pending(); }
+    // Received bytes left out of the text and hex views because they fell too far behind.
+    qint64 ReceiveSkippedBytes() const { return FSkippedBytes; }
 
     TApdComPort *portCom = nullptr;
     TApdWinsockPort *portSock = nullptr;
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<TReceiveViews> FViews;
     TReceiveBacklog FBacklog;
     bool FDrainPosted = false;
+    qint64 FSkippedBytes = 0;
     bool FShutDown = false;
     // Errors of one operation, announced once each when it ends.
     QStringList *FErrorSink = nullptr;

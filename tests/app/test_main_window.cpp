@@ -116,15 +116,15 @@ TEST_F(MainWindow, AsciiButtonKeepsOneTableWindow)
     auto window = MakeWindow();
     window->show();
     window->btnAscii->click();
-    QPointer<TfrmAscii> first = window->frmAscii.data();
+    QPointer<TfrmAscii> first = window->AsciiWindow();
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->isWindow());
     window->btnAscii->click();
-    EXPECT_EQ(window->frmAscii.data(), first.data());
+    EXPECT_EQ(window->AsciiWindow(), first.data());
     first->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }));
     window->btnAscii->click();
-    EXPECT_TRUE(window->frmAscii);
+    EXPECT_NE(window->AsciiWindow(), nullptr);
 }
 
 TEST_F(MainWindow, AboutBoxShowsNameAndVersion)

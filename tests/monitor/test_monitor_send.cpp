@@ -251,13 +251,15 @@ TEST_F(TcpMonitor, SendsFramesAndShowsTheAnswer)
 
 TEST_F(TcpMonitor, RefusedSendIsReportedAndTheWindowGoesOn)
 {
-    // A peer that stops reading: the port keeps what it cannot hand on, up to its limit.
+    // A peer that stops reading: the system's buffers fill, then the port keeps what it cannot
+    // hand on, up to its limit.
+    peer->setReadBufferSize(1024);
     SetText(*frame, QString(64 * 1024, u'A'));
     for (int i = 0; i < 400 && errors.isEmpty(); ++i) {
         frame->actSendData->trigger();
         QCoreApplication::processEvents();
     }
-    ASSERT_FALSE(errors.isEmpty());
+    ASSERT_FALSE(errors.isEmpty()) << frame->portSock->PendingOut() << " " << frame->actSendData->isEnabled() << " " << frame->SendData().size();
     EXPECT_TRUE(frame->actSendData->isEnabled());
 }
 

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -99,6 +100,7 @@ TEST_F(MonitorSettings, TagGivesCaptionsShortcutsAndSide)
         EXPECT_EQ(frame->actSendData->shortcut(), QKeySequence(c.sendKey));
         EXPECT_EQ(frame->actSendAfterRefresh->shortcut(), QKeySequence(c.refreshKey));
         EXPECT_EQ(frame->actClearData->shortcut(), QKeySequence(c.clearKey));
+        QCoreApplication::processEvents();
         EXPECT_EQ(frame->pnlMonitorBody->x() > frame->Panel4->x(), c.viewsRight);
         EXPECT_EQ(frame->width(), TMonitorUi::FrameWidth);
         EXPECT_EQ(frame->pnlMonitorBody->width(), TMonitorUi::BodyWidth);
