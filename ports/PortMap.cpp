@@ -1,75 +1,17 @@
 #include "ports/PortMap.h"
 
+#include "core/IniFile.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSerialPortInfo>
 #include <QSet>
 
-#define SI_NO_CONVERSION
-#include <SimpleIni.h>
-
-#include <stdexcept>
-#include <string>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Settings access for the port map until the shared ini module is available: one value per
-// call, each write replacing the file atomically.
-class TPortMapIni
-{
-public:
-    explicit TPortMapIni(const QString &path)
-        : m_path(path)
-    {
-    }
-
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const
-    {
-        CSimpleIniA ini(true, false, false);
-        if (Load(ini) < 0)
-            return defaultValue;
-        const char *value = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
-        return value ? QString::fromUtf8(value) : defaultValue;
-    }
-
-    void WriteString(const QString &section, const QString &key, const QString &value)
-    {
-        CSimpleIniA ini(true, false, false);
-        ini.SetSpaces(false);
-        Load(ini);
-        ini.SetValue(section.toUtf8().constData(), key.toUtf8().constData(), value.toUtf8().constData());
-        std::string text;
-        QSaveFile file(m_path);
-        if (ini.Save(text) < 0 || !file.open(QIODevice::WriteOnly)
-            || file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
-            throw std::runtime_error("Unable to write to " + QFile::encodeName(m_path).toStdString());
-    }
-
-    QStringList ReadSectionKeys(const QString &section) const
-    {
-        CSimpleIniA ini(true, false, false);
-        QStringList keys;
-        if (Load(ini) < 0)
-            return keys;
-        CSimpleIniA::TNamesDepend names;
-        ini.GetAllKeys(section.toUtf8().constData(), names);
-        names.sort(CSimpleIniA::Entry::LoadOrder());
-        for (const auto &name : names)
-            keys.append(QString::fromUtf8(name.pItem));
-        return keys;
-    }
-
-private:
-    SI_Error Load(CSimpleIniA &ini) const
-    {
-        return ini.LoadFile(QFile::encodeName(m_path).constData());
-    }
-
-    QString m_path;
-};
 
 // The same device however it is named: by-id link, other symlink or the node itself.
 QString DeviceIdentity(const QString &path)
@@ -127,7 +69,7 @@ QMap<int, QString> TPortMap::StoredKeys() const
     QMap<int, QString> keys;
     if (m_iniFileName.isEmpty())
         return keys;
-    const TPortMapIni ini(m_iniFileName);
+    const TIniFile ini(m_iniFileName);
     const QStringList names = ini.ReadSectionKeys(Section);
     for (const QString &name : names) {
         if (!name.startsWith(u"COM"_s, Qt::CaseInsensitive))
@@ -177,7 +119,7 @@ bool TPortMap::Store(int comNumber, const QString &path)
     if (m_iniFileName.isEmpty())
         return false;
     try {
-        TPortMapIni(m_iniFileName).WriteString(Section, u"COM"_s + QString::number(comNumber), path);
+        TIniFile(m_iniFileName).WriteString(Section, u"COM"_s + QString::number(comNumber), path);
         return true;
     } catch (const std::exception &) {
         return false;
