@@ -173,10 +173,11 @@ struct OpenFailureCase
 
 TEST_F(SerialPortTest, OpenFailuresSayWhy)
 {
-    WriteIni({{1, pty.deviceA()}, {2, home.file(QStringLiteral("no-such-tty"))}});
+    WriteIni({{1, pty.deviceA()}, {2, home.file(QStringLiteral("no-such-tty"))}, {7, QString()}});
     const OpenFailureCase cases[] = {
         {"no number chosen", 0, "port number 0"},
-        {"number names no device", 7, "COM7"},
+        {"number held back by an empty key", 7, "COM7 names no device"},
+        {"number no key and no listed device has", 50, "COM50 names no device"},
         {"device does not exist", 2, std::strerror(ENOENT)},
     };
     for (const OpenFailureCase &c : cases) {
