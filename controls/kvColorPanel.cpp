@@ -11,6 +11,7 @@
 TkvColorPanel::TkvColorPanel(QWidget *parent) : QFrame(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(185, 41);
     UpdateMargins();
 }
 

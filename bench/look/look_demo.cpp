@@ -77,6 +77,10 @@ int main(int argc, char **argv)
     window.setWindowTitle(u"Tolvane look"_s);
     window.setWindowIcon(ProgramIcon());
     window.resize(760, 470);
+    // The main window's font: a fixed-pitch Korean face, 12 pixels high.
+    QFont windowFont(u"NanumGothicCoding"_s);
+    windowFont.setPixelSize(12);
+    window.setFont(windowFont);
 
     const QList<QPixmap> imgsMenu = MenuImages();
     TkvGradiColors *aboutColors = NewAboutGradiColors1(&window);
@@ -190,7 +194,7 @@ int main(int argc, char **argv)
 
     // Bottom band: send items and their bar.
     auto *bar = new QWidget(&window);
-    bar->setGeometry(10, 220, 330, 70);
+    bar->setGeometry(10, 215, 330, 80);
     Note(bar, 0, 0, u"send items (kvGradiColors3)"_s);
     auto *items = new QWidget(bar);
     items->setGeometry(0, 16, 200, 21);
@@ -207,16 +211,16 @@ int main(int argc, char **argv)
     }
     auto *btnSpecialChars = PushButton(bar, colors3, QRect(210, 17, 98, 20), u"Special Chars"_s);
     btnSpecialChars->setFont(Arial11());
-    PushButton(bar, colors3, QRect(0, 42, 40, 37).adjusted(0, 0, 0, -10), u"Clear"_s);
-    auto *rotated = SpeedButton(bar, colors3, QRect(50, 40, 23, 30), u"R"_s);
+    PushButton(bar, colors3, QRect(0, 42, 40, 37), u"Clear"_s);
+    auto *rotated = SpeedButton(bar, colors3, QRect(50, 42, 23, 37), u"Rot"_s);
     rotated->SetFontRotate(900);
     rotated->SetCapX(5);
-    rotated->SetCapY(22);
+    rotated->SetCapY(30);
     SpeedButton(bar, nullptr, QRect(80, 42, 50, 23), u"plain"_s);
 
     // The About box's OK button.
     auto *about = new QWidget(&window);
-    about->setGeometry(10, 300, 330, 60);
+    about->setGeometry(10, 305, 330, 50);
     Note(about, 0, 0, u"About (kvGradiColors1)"_s);
     auto *btnOK = PushButton(about, aboutColors, QRect(0, 16, 75, 25), u"O.K."_s);
     btnOK->SetModalResult(1);
@@ -226,7 +230,7 @@ int main(int argc, char **argv)
 
     // Pictures.
     auto *pictures = new QWidget(&window);
-    pictures->setGeometry(10, 370, 330, 90);
+    pictures->setGeometry(10, 365, 330, 90);
     Note(pictures, 0, 0, u"menu images, tool bar, program icon"_s);
     for (int i = 0; i < 5; ++i) {
         auto *label = new QLabel(pictures);
