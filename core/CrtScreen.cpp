@@ -1,0 +1,147 @@
+#include "core/CrtScreen.h"
+
+#include <algorithm>
+
+namespace {
+
+// Division rounding towards minus infinity.
+int FloorDiv(int a, int b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+bool IsLeadByte(quint8 b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
+
+bool IsTrailByte(quint8 b)
+{
+    return (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A) || (b >= 0x81 && b <= 0xFE);
+}
+
+const TCrtCell EmptyCell{};
+
+} // namespace
+
+void TCrtScreen::SetGeometry(int width, int height, int charWidth, int lineHeight, int boxHeight)
+{
+    FWidth = std::max(width, 0);
+    FHeight = std::max(height, 0);
+    FCharWidth = std::max(charWidth, 1);
+    FLineHeight = std::max(lineHeight, 1);
+    FBoxHeight = std::clamp(boxHeight, 0, FLineHeight);
+
+    // A box meets the picture when OriginY + row × lineHeight < height and
+    // OriginY + row × lineHeight + boxHeight > 0; likewise for columns.
+    FFirstRow = FloorDiv(-OriginY - FBoxHeight, FLineHeight) + 1;
+    const int lastRow = FHeight > OriginY ? FloorDiv(FHeight - OriginY - 1, FLineHeight) : FFirstRow - 1;
+    FRows = FBoxHeight > 0 ? std::max(lastRow - FFirstRow + 1, 0) : 0;
+    FCols = FWidth > OriginX ? FloorDiv(FWidth - OriginX - 1, FCharWidth) + 1 : 0;
+    if (FRows == 0 || FCols == 0)
+        FRows = FCols = 0;
+    FHead = 0;
+    FCells.assign(size_t(FRows) * size_t(FCols), TCrtCell{});
+    FRowPending.assign(size_t(FRows), 0);
+    FCellsPending = false;
+    FScrollRows = 0;
+}
+
+void TCrtScreen::Fill(TColor color)
+{
+    if (FCellsPending)
+        ClearCells();
+    FFillPending = true;
+    FBackground = color;
+    FScrollRows = 0;
+}
+
+void TCrtScreen::ScrollUp(qint64 rows)
+{
+    if (rows <= 0)
+        return;
+    // Scrolling a picture of one colour by that colour changes nothing.
+    if (FFillPending && FScrollRows == 0 && !FCellsPending)
+        return;
+    const qint64 total = qint64(FScrollRows) + rows;
+    if (total * FLineHeight >= FHeight) {
+        // Everything scrolls out: the picture is the background alone.
+        Fill(FBackground);
+        return;
+    }
+    FScrollRows = int(total);
+    if (FRows == 0 || !FCellsPending)
+        return;
+    const int n = int(std::min<qint64>(rows, FRows));
+    for (int i = 0; i < n; ++i) {
+        // The first row leaves the picture; its storage becomes the new last row.
+        const size_t head = size_t(FHead);
+        if (FRowPending[head]) {
+            std::fill_n(FCells.begin() + ptrdiff_t(head * size_t(FCols)), FCols, TCrtCell{});
+            FRowPending[head] = 0;
+        }
+        FHead = (FHead + 1) % FRows;
+    }
+}
+
+TCrtCell *TCrtScreen::RowCells(int row)
+{
+    const int storage = (FHead + (row - FFirstRow)) % FRows;
+    FRowPending[size_t(storage)] = 1;
+    return FCells.data() + size_t(storage) * size_t(FCols);
+}
+
+void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TColor back)
+{
+    if (FRows == 0 || row < FFirstRow || row > LastRow() || col < 0 || col >= FCols || bytes.isEmpty())
+        return;
+    TCrtCell *cells = RowCells(row);
+    FCellsPending = true;
+    const auto *data = reinterpret_cast<const quint8 *>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size && col < FCols; ++i, ++col) {
+        const quint8 b = data[i];
+        if (IsLeadByte(b) && i + 1 < size && IsTrailByte(data[i + 1])) {
+            const quint8 t = data[++i];
+            cells[col] = TCrtCell{text, back, b, t, TCellKind::Lead};
+            if (++col < FCols)
+                cells[col] = TCrtCell{text, back, b, t, TCellKind::Trail};
+        } else {
+            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single};
+        }
+    }
+}
+
+const TCrtCell &TCrtScreen::Cell(int col, int row) const
+{
+    if (FRows == 0 || row < FFirstRow || row > LastRow() || col < 0 || col >= FCols)
+        return EmptyCell;
+    const int storage = (FHead + (row - FFirstRow)) % FRows;
+    return FCells[size_t(storage) * size_t(FCols) + size_t(col)];
+}
+
+bool TCrtScreen::RowPending(int row) const
+{
+    if (FRows == 0 || row < FFirstRow || row > LastRow())
+        return false;
+    return FRowPending[size_t((FHead + (row - FFirstRow)) % FRows)] != 0;
+}
+
+void TCrtScreen::ClearCells()
+{
+    for (size_t r = 0; r < FRowPending.size(); ++r) {
+        if (FRowPending[r]) {
+            std::fill_n(FCells.begin() + ptrdiff_t(r * size_t(FCols)), FCols, TCrtCell{});
+            FRowPending[r] = 0;
+        }
+    }
+    FCellsPending = false;
+}
+
+void TCrtScreen::ResetPending()
+{
+    if (FCellsPending)
+        ClearCells();
+    FFillPending = false;
+    FScrollRows = 0;
+}
