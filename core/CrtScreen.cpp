@@ -60,27 +60,31 @@ void TCrtScreen::ScrollUp(qint64 rows)
 {
     if (rows <= 0)
         return;
-    // Scrolling a picture of one colour by that colour changes nothing.
-    if (FFillPending && FScrollRows == 0 && !FCellsPending)
+    if (FCellsPending) {
+        if (rows >= FRows) {
+            ClearCells();
+        } else {
+            for (qint64 i = 0; i < rows; ++i) {
+                // The first row leaves the picture; its storage becomes the new last row.
+                const size_t head = size_t(FHead);
+                if (FRowPending[head]) {
+                    std::fill_n(FCells.begin() + ptrdiff_t(head * size_t(FCols)), FCols, TCrtCell{});
+                    FRowPending[head] = 0;
+                }
+                FHead = (FHead + 1) % FRows;
+            }
+        }
+    }
+    // A picture of one colour stays as it is.
+    if (FFillPending)
         return;
     const qint64 total = qint64(FScrollRows) + rows;
     if (total * FLineHeight >= FHeight) {
-        // Everything scrolls out: the picture is the background alone.
-        Fill(FBackground);
-        return;
-    }
-    FScrollRows = int(total);
-    if (FRows == 0 || !FCellsPending)
-        return;
-    const int n = int(std::min<qint64>(rows, FRows));
-    for (int i = 0; i < n; ++i) {
-        // The first row leaves the picture; its storage becomes the new last row.
-        const size_t head = size_t(FHead);
-        if (FRowPending[head]) {
-            std::fill_n(FCells.begin() + ptrdiff_t(head * size_t(FCols)), FCols, TCrtCell{});
-            FRowPending[head] = 0;
-        }
-        FHead = (FHead + 1) % FRows;
+        // Every pixel that was there leaves: the picture is the background alone.
+        FFillPending = true;
+        FScrollRows = 0;
+    } else {
+        FScrollRows = int(total);
     }
 }
 

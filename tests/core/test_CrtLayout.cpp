@@ -211,6 +211,7 @@ TEST(CrtLayout, PanelStoresNegativeCursorYAsZero)
 TEST(CrtLayout, PanelScrollsBackACursorBeyondTheLastRowBeforeDrawing)
 {
     TCrtLayout layout = MakeLayout(true);
+    layout.Screen().ResetPending(); // the first fill is painted
     layout.Write("keep");
     layout.SetCursorY(Rows + 1); // beyond the last row: stored as it is
     EXPECT_EQ(layout.CursorY(), Rows + 1);

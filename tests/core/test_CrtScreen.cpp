@@ -118,8 +118,21 @@ TEST(CrtScreen, ScrollAfterFillOnlyMovesCellsDrawnSince)
     screen.TextOut(0, 1, "b", clWhite, clBlack);
     screen.ScrollUp(1);
     EXPECT_TRUE(screen.FillPending());
-    EXPECT_EQ(screen.ScrollRows(), 1);
+    EXPECT_EQ(screen.ScrollRows(), 0);
     EXPECT_EQ(screen.Cell(0, 0).Byte1, 'b');
+}
+
+TEST(CrtScreen, TextDrawnBetweenScrollsOutlivesTheFillThatTheyAddUpTo)
+{
+    TCrtScreen screen = MakeScreen();
+    screen.TextOut(0, 4, "x", clWhite, clBlack);
+    screen.ScrollUp(3);
+    screen.TextOut(0, 4, "y", clWhite, clBlack);
+    screen.ScrollUp(3); // 6 rows in all: the old picture is gone, y has moved up only 3
+    EXPECT_TRUE(screen.FillPending());
+    EXPECT_EQ(screen.Cell(0, 1).Byte1, 'y');
+    EXPECT_EQ(screen.Cell(0, -1).Kind, TCellKind::Empty);
+    EXPECT_EQ(screen.Cell(0, -2).Kind, TCellKind::Empty);
 }
 
 TEST(CrtScreen, CellsOutsideThePictureAreDropped)
