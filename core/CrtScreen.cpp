@@ -43,6 +43,7 @@ void TCrtScreen::SetGeometry(int width, int height, int charWidth, int lineHeigh
     FHead = 0;
     FCells.assign(size_t(FRows) * size_t(FCols), TCrtCell{});
     FRowPending.assign(size_t(FRows), 0);
+    FRowGeneration.assign(size_t(FRows), 1);
     FCellsPending = false;
     FScrollRows = 0;
 }
@@ -66,12 +67,8 @@ void TCrtScreen::ScrollUp(qint64 rows)
         } else {
             for (qint64 i = 0; i < rows; ++i) {
                 // The first row leaves the picture; its storage becomes the new last row.
-                const size_t head = size_t(FHead);
-                if (FRowPending[head]) {
-                    std::fill_n(FCells.begin() + ptrdiff_t(head * size_t(FCols)), FCols, TCrtCell{});
-                    FRowPending[head] = 0;
-                }
-                FHead = (FHead + 1) % FRows;
+                DropRow(size_t(FHead));
+                FHead = FHead + 1 == FRows ? 0 : FHead + 1;
             }
         }
     }
@@ -88,18 +85,33 @@ void TCrtScreen::ScrollUp(qint64 rows)
     }
 }
 
-TCrtCell *TCrtScreen::RowCells(int row)
+TCrtCell *TCrtScreen::RowCells(int row, quint8 &generation)
 {
-    const int storage = (FHead + (row - FFirstRow)) % FRows;
-    FRowPending[size_t(storage)] = 1;
-    return FCells.data() + size_t(storage) * size_t(FCols);
+    const size_t storage = size_t(Storage(row));
+    FRowPending[storage] = 1;
+    generation = FRowGeneration[storage];
+    return FCells.data() + storage * size_t(FCols);
+}
+
+void TCrtScreen::DropRow(size_t storage)
+{
+    if (!FRowPending[storage])
+        return;
+    FRowPending[storage] = 0;
+    if (++FRowGeneration[storage] == 0) {
+        // Once in 255 times the cells themselves are emptied, so that no old cell can ever
+        // carry the current generation.
+        std::fill_n(FCells.begin() + ptrdiff_t(storage * size_t(FCols)), FCols, TCrtCell{});
+        FRowGeneration[storage] = 1;
+    }
 }
 
 void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TColor back)
 {
     if (FRows == 0 || row < FFirstRow || row > LastRow() || col < 0 || col >= FCols || bytes.isEmpty())
         return;
-    TCrtCell *cells = RowCells(row);
+    quint8 generation = 0;
+    TCrtCell *cells = RowCells(row, generation);
     FCellsPending = true;
     const auto *data = reinterpret_cast<const quint8 *>(bytes.data());
     const qsizetype size = bytes.size();
@@ -107,11 +119,11 @@ void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TC
         const quint8 b = data[i];
         if (IsLeadByte(b) && i + 1 < size && IsTrailByte(data[i + 1])) {
             const quint8 t = data[++i];
-            cells[col] = TCrtCell{text, back, b, t, TCellKind::Lead};
+            cells[col] = TCrtCell{text, back, b, t, TCellKind::Lead, generation};
             if (++col < FCols)
-                cells[col] = TCrtCell{text, back, b, t, TCellKind::Trail};
+                cells[col] = TCrtCell{text, back, b, t, TCellKind::Trail, generation};
         } else {
-            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single};
+            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation};
         }
     }
 }
@@ -120,25 +132,22 @@ const TCrtCell &TCrtScreen::Cell(int col, int row) const
 {
     if (FRows == 0 || row < FFirstRow || row > LastRow() || col < 0 || col >= FCols)
         return EmptyCell;
-    const int storage = (FHead + (row - FFirstRow)) % FRows;
-    return FCells[size_t(storage) * size_t(FCols) + size_t(col)];
+    const size_t storage = size_t(Storage(row));
+    const TCrtCell &cell = FCells[storage * size_t(FCols) + size_t(col)];
+    return cell.Generation == FRowGeneration[storage] ? cell : EmptyCell;
 }
 
 bool TCrtScreen::RowPending(int row) const
 {
     if (FRows == 0 || row < FFirstRow || row > LastRow())
         return false;
-    return FRowPending[size_t((FHead + (row - FFirstRow)) % FRows)] != 0;
+    return FRowPending[size_t(Storage(row))] != 0;
 }
 
 void TCrtScreen::ClearCells()
 {
-    for (size_t r = 0; r < FRowPending.size(); ++r) {
-        if (FRowPending[r]) {
-            std::fill_n(FCells.begin() + ptrdiff_t(r * size_t(FCols)), FCols, TCrtCell{});
-            FRowPending[r] = 0;
-        }
-    }
+    for (size_t r = 0; r < FRowPending.size(); ++r)
+        DropRow(r);
     FCellsPending = false;
 }
 

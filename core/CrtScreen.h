@@ -18,6 +18,7 @@ struct TCrtCell
     quint8 Byte1 = 0; // the byte, or the first byte of a two-byte character
     quint8 Byte2 = 0; // the second byte of a two-byte character
     TCellKind Kind = TCellKind::Empty;
+    quint8 Generation = 0; // the cell holds something only while this is its row's
 };
 
 // The drawing of a text view that has not reached its picture yet.
@@ -75,7 +76,10 @@ public:
     void ResetPending();
 
 private:
-    TCrtCell *RowCells(int row);
+    int Storage(int row) const { return (FHead + (row - FFirstRow)) % FRows; }
+    TCrtCell *RowCells(int row, quint8 &generation);
+    // Empties a row in one step: its cells from an older generation no longer count.
+    void DropRow(size_t storage);
     void ClearCells();
 
     int FWidth = 0;
@@ -90,6 +94,7 @@ private:
     int FHead = 0; // storage row of FFirstRow: rows form a ring so that a scroll moves nothing
     std::vector<TCrtCell> FCells;
     std::vector<char> FRowPending; // by storage row
+    std::vector<quint8> FRowGeneration;
     bool FCellsPending = false;
 
     bool FFillPending = false;
