@@ -1,2 +1,75 @@
 #pragma once
-// Project information: written with the foundation work.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// "%d.%d release %d" of a four-part version; the build number is not shown. Any negative
+// part stands for a program built without version information and gives "".
+QString FormatVersionText(int major, int minor, int release, int build);
+
+// Where the program keeps its settings and send items, with a trailing separator:
+// tolvaneHome when set (created if missing); else exeDir when it is a writable directory;
+// else <configHome>/Tolvane/, configHome defaulting to <userHome>/.config (created).
+QString ChooseProgramDir(const QString &tolvaneHome, const QString &exeDir,
+                         const QString &configHome, const QString &userHome);
+
+// The program's one global service: program directory, settings file, version and title,
+// the single-instance guard and the home page.
+class TkvPrjInfo
+{
+public:
+    // Sets the application's display name to TitleText when an application object exists.
+    TkvPrjInfo();
+    ~TkvPrjInfo();
+    TkvPrjInfo(const TkvPrjInfo &) = delete;
+    TkvPrjInfo &operator=(const TkvPrjInfo &) = delete;
+
+    // From TOLVANE_HOME, the executable's directory or the user's configuration directory
+    // (see ChooseProgramDir); ends with the separator.
+    QString ProgramDir;
+
+    QString IniFileName() const;
+    QString VersionText() const;
+    QString TitleText() const;
+    // "BootMode" under "PROGRAM", default 0, read from the file at each call.
+    int ReadBootMode() const;
+
+    // True when this is the only running instance of the user. Call it after the
+    // application object exists (without one, later starts are refused but cannot
+    // reach this instance). A later start finds the instance's lock held, asks the running instance to
+    // come to the front (the activation handler runs there) and gets false; it must then
+    // end without showing anything. If the lock cannot be made at all, the program goes
+    // on as the first instance. The first instance keeps the lock until destruction.
+    bool CheckInstance();
+    // Boot mode 3 seen by CheckInstance: the main window is created but not shown.
+    bool StartHidden() const { return m_startHidden; }
+    // Runs in the first instance, on its GUI thread, whenever a later start was refused.
+    // A request that came before a handler was set runs it as soon as it is set.
+    void SetActivateHandler(std::function<void()> handler);
+
+    // Opens a web address or file in the desktop's application for it. "" returns 0 and
+    // starts nothing; otherwise 1 when the desktop accepted the request, 0 when not.
+    int OpenUrl(const QString &s);
+    // OpenUrl(HomePage()).
+    int GoHomePage();
+    // "HomePage" under "PROGRAM"; the project's page when the file names none.
+    QString HomePage() const;
+
+private:
+    void ListenForLaterStarts(const QString &socketPath);
+    void Activate();
+
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    std::function<void()> m_activateHandler;
+    bool m_activationPending = false;
+    bool m_startHidden = false;
+};
+
+// The one global instance: set by the program entry (and by tests) to an object they own.
+extern TkvPrjInfo *PrjInfo;

@@ -1,0 +1,231 @@
+#include "controls/TerminalView.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int FontPixelSize = 12;
+
+QColor ToQColor(TColor c)
+{
+    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
+
+} // namespace
+
+TAdTerminal::TAdTerminal(QWidget *parent)
+    : QWidget(parent)
+    , m_font(TerminalFont())
+{
+    const QFontMetrics metrics(m_font);
+    m_cellWidth = std::max(1, metrics.horizontalAdvance(u'W'));
+    m_cellHeight = std::max(1, metrics.height());
+    m_ascent = metrics.ascent();
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setFixedSize(sizeHint());
+}
+
+TAdTerminal::~TAdTerminal() = default;
+
+QFont TAdTerminal::TerminalFont()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &family :
+         {u"GulimChe"_s, u"NanumGothicCoding"_s, u"D2Coding"_s, u"Noto Sans Mono CJK KR"_s}) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            QFont font(family);
+            font.setPixelSize(FontPixelSize);
+            font.setStyleHint(QFont::TypeWriter);
+            return font;
+        }
+    }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(FontPixelSize);
+    return font;
+}
+
+QSize TAdTerminal::sizeHint() const
+{
+    return QSize(m_engine.Cols() * m_cellWidth, m_engine.Rows() * m_cellHeight);
+}
+
+void TAdTerminal::SetComPort(TApdCustomComPort *port)
+{
+    if (m_port == port)
+        return;
+    disconnect(m_dataConnection);
+    m_port = port;
+    if (port)
+        m_dataConnection = connect(port, &TApdCustomComPort::DataArrived, this, &TAdTerminal::WriteBytes);
+}
+
+void TAdTerminal::ClearAll()
+{
+    m_engine.Clear();
+    update();
+}
+
+void TAdTerminal::WriteBytes(const QByteArray &bytes)
+{
+    m_engine.Feed(bytes);
+    if (m_engine.HasDamage())
+        update();
+}
+
+bool TAdTerminal::event(QEvent *event)
+{
+    // Tab belongs to the line, not to focus navigation.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+QByteArray TAdTerminal::KeyBytes(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QByteArrayLiteral("\r");
+    case Qt::Key_Backspace:
+        return QByteArrayLiteral("\b");
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QByteArrayLiteral("\t");
+    case Qt::Key_Escape:
+        return QByteArrayLiteral("\x1b");
+    case Qt::Key_Up:
+        return m_engine.KeySequence(TTermKey::Up);
+    case Qt::Key_Down:
+        return m_engine.KeySequence(TTermKey::Down);
+    case Qt::Key_Right:
+        return m_engine.KeySequence(TTermKey::Right);
+    case Qt::Key_Left:
+        return m_engine.KeySequence(TTermKey::Left);
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || text == u"\x7f"_s)
+        return {};
+    return TTerminalEngine::TextToBytes(text);
+}
+
+void TAdTerminal::keyPressEvent(QKeyEvent *event)
+{
+    const QByteArray bytes = KeyBytes(event);
+    if (bytes.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A lone ESC shown here would swallow the next typed key as the end of a sequence.
+    if (bytes != "\x1b")
+        WriteBytes(bytes);
+    if (!m_port || !m_port->Open())
+        return;
+    try {
+        m_port->PutString(bytes);
+    } catch (const std::exception &) {
+        // A server without a client, or a peer that stopped reading: the key is not sent.
+        QApplication::beep();
+    }
+}
+
+void TAdTerminal::focusInEvent(QFocusEvent *event)
+{
+    m_fullRedraw = true;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TAdTerminal::focusOutEvent(QFocusEvent *event)
+{
+    m_fullRedraw = true;
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void TAdTerminal::paintEvent(QPaintEvent *event)
+{
+    Render();
+    QPainter painter(this);
+    painter.drawImage(event->rect(), m_image, event->rect());
+}
+
+void TAdTerminal::Render()
+{
+    const QSize size = sizeHint();
+    if (m_image.size() != size) {
+        m_image = QImage(size, QImage::Format_RGB32);
+        m_fullRedraw = true;
+    }
+    QList<QRect> runs = m_engine.TakeDamage();
+    if (m_fullRedraw) {
+        runs = {QRect(0, 0, m_engine.Cols(), m_engine.Rows())};
+        m_fullRedraw = false;
+    }
+    if (runs.isEmpty())
+        return;
+    QPainter painter(&m_image);
+    for (const QRect &run : std::as_const(runs)) {
+        for (int row = run.top(); row <= run.bottom(); ++row) {
+            for (int col = run.left(); col <= run.right(); ++col)
+                DrawCell(painter, row, col);
+        }
+    }
+}
+
+void TAdTerminal::DrawCell(QPainter &painter, int row, int col)
+{
+    const TTermCell cell = m_engine.Cell(row, col);
+    if (cell.width == 0)
+        return; // drawn with the wide character to its left
+    const int span = cell.width == 2 && col + 1 < m_engine.Cols() ? 2 : 1;
+    const QRect rect(col * m_cellWidth, row * m_cellHeight, span * m_cellWidth, m_cellHeight);
+
+    TColor fg = cell.fg;
+    TColor bg = cell.bg;
+    if (cell.reverse)
+        std::swap(fg, bg);
+    const bool cursorHere =
+        m_engine.CursorVisible() && row == m_engine.CursorRow() && col == m_engine.CursorCol();
+    if (cursorHere && hasFocus())
+        std::swap(fg, bg);
+
+    painter.fillRect(rect, ToQColor(bg));
+    if (!cell.text.isEmpty()) {
+        QFont font = m_font;
+        font.setBold(cell.bold);
+        font.setItalic(cell.italic);
+        font.setUnderline(cell.underline);
+        font.setStrikeOut(cell.strike);
+        painter.setFont(font);
+        painter.setPen(ToQColor(fg));
+        painter.save();
+        painter.setClipRect(rect);
+        painter.drawText(rect.left(), rect.top() + m_ascent, cell.text);
+        painter.restore();
+    }
+    if (cursorHere && !hasFocus()) {
+        painter.setPen(ToQColor(cell.fg));
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+}

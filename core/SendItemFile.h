@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+
+// Raised when a send item file exists but cannot be read, or cannot be written; the text
+// names the file and the system's reason.
+class TSendItemFileError : public std::runtime_error
+{
+public:
+    explicit TSendItemFileError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+
+    const QString &message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// programDir (with its trailing separator) + "SendItem" + side + itemNo + ".txt":
+// side 0, item 1 is "SendItem01.txt"; side 1, item 9 is "SendItem19.txt".
+QString SendItemFileName(const QString &programDir, int side, int itemNo);
+
+// The stored bytes of a send item with every line break made CR LF. A missing file is an
+// empty item. Throws TSendItemFileError when the file exists but cannot be read.
+QByteArray LoadSendItemFile(const QString &path);
+
+// Stores the bytes exactly, replacing the file in one step: a crash leaves the old item
+// or the new one. Throws TSendItemFileError.
+void SaveSendItemFile(const QString &path, const QByteArray &bytes);
+
+// Every lone CR and every lone LF becomes CR LF; CR LF stays as it is.
+QByteArray WithCrLfLineBreaks(const QByteArray &bytes);

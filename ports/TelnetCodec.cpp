@@ -1,0 +1,153 @@
+#include "ports/TelnetCodec.h"
+
+#include <cstring>
+#include <new>
+
+#include <libtelnet.h>
+
+namespace {
+
+constexpr char Iac = char(TELNET_IAC);
+constexpr char Cr = '\r';
+constexpr char Lf = '\n';
+
+// No option is supported: libtelnet answers every WILL with DONT and every DO with WONT.
+const telnet_telopt_t NoOptions[] = {{-1, 0, 0}};
+
+} // namespace
+
+void TTelnetCodec::TTelnetFree::operator()(telnet_t *telnet) const
+{
+    telnet_free(telnet);
+}
+
+TTelnetCodec::TTelnetCodec()
+    : m_telnet(NewTelnet())
+{
+}
+
+TTelnetCodec::~TTelnetCodec() = default;
+
+TTelnetCodec::TTelnetPtr TTelnetCodec::NewTelnet()
+{
+    TTelnetPtr telnet(telnet_init(NoOptions, &TTelnetCodec::EventHandler, 0, this));
+    if (!telnet)
+        throw std::bad_alloc();
+    return telnet;
+}
+
+void TTelnetCodec::Reset()
+{
+    m_telnet = NewTelnet();
+    m_afterCr = false;
+    m_lastWasIac = false;
+    m_compressStarted = false;
+}
+
+QByteArray TTelnetCodec::Encode(const QByteArray &data)
+{
+    const qsizetype size = data.size();
+    const char *in = data.constData();
+    QByteArray wire(size * 2, Qt::Uninitialized);
+    char *out = wire.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = in[i];
+        *out++ = c;
+        if (c == Iac)
+            *out++ = Iac;
+        else if (c == Cr && (i + 1 == size || in[i + 1] != Lf))
+            *out++ = '\0';
+    }
+    wire.truncate(out - wire.constData());
+    return wire;
+}
+
+void TTelnetCodec::Decode(const char *bytes, qsizetype size, QByteArray &data, QByteArray &answers)
+{
+    m_data = &data;
+    m_answers = &answers;
+    // libtelnet turns on MCCP2 decompression as soon as a peer sends IAC SB COMPRESS2
+    // IAC SE, although nobody agreed to it, and would then inflate (and lose) the plain
+    // data that follows. A subnegotiation can only end on the byte after an IAC, so the
+    // input is cut right after every such byte: when decompression starts, no further
+    // byte has been swallowed yet and a fresh tracker carries on in its place.
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes);
+    const auto total = size_t(size);
+    size_t pos = 0;
+    while (pos < total) {
+        size_t end = total;
+        if (m_lastWasIac) {
+            end = pos + 1;
+        } else if (const void *iac = std::memchr(in + pos, TELNET_IAC, total - pos)) {
+            end = std::min(size_t(static_cast<const unsigned char *>(iac) - in) + 2, total);
+        }
+        FeedChunk(bytes + pos, end - pos);
+        const unsigned char last = in[end - 1];
+        if (m_compressStarted) {
+            m_telnet = NewTelnet();
+            m_compressStarted = false;
+            // A byte other than SE after the IAC was a command of its own.
+            if (last != TELNET_SE) {
+                const char command[2] = {Iac, char(last)};
+                FeedChunk(command, 2);
+            }
+        }
+        m_lastWasIac = last == TELNET_IAC;
+        pos = end;
+    }
+    m_data = nullptr;
+    m_answers = nullptr;
+}
+
+void TTelnetCodec::FeedChunk(const char *bytes, size_t size)
+{
+    telnet_recv(m_telnet.get(), bytes, size);
+}
+
+void TTelnetCodec::AppendData(const char *bytes, size_t size)
+{
+    const char *p = bytes;
+    const char *const end = bytes + size;
+    if (m_afterCr && p != end) {
+        m_afterCr = false;
+        if (*p == '\0')
+            ++p;
+    }
+    while (p != end) {
+        const auto *cr = static_cast<const char *>(std::memchr(p, Cr, size_t(end - p)));
+        if (!cr) {
+            m_data->append(p, end - p);
+            break;
+        }
+        m_data->append(p, cr - p + 1);
+        p = cr + 1;
+        if (p == end) {
+            m_afterCr = true;
+            break;
+        }
+        if (*p == '\0')
+            ++p;
+    }
+}
+
+void TTelnetCodec::EventHandler(telnet_t *, telnet_event_t *event, void *self)
+{
+    auto *codec = static_cast<TTelnetCodec *>(self);
+    switch (event->type) {
+    case TELNET_EV_DATA:
+        if (codec->m_data)
+            codec->AppendData(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_SEND:
+        if (codec->m_answers)
+            codec->m_answers->append(event->data.buffer, qsizetype(event->data.size));
+        break;
+    case TELNET_EV_COMPRESS:
+        if (event->compress.state)
+            codec->m_compressStarted = true;
+        break;
+    default:
+        // Commands, refused negotiations, subnegotiations, warnings: nothing for the data.
+        break;
+    }
+}

@@ -1,0 +1,334 @@
+#include "ports/TerminalEngine.h"
+
+#include <vterm.h>
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <string>
+
+namespace {
+
+bool IsCp949Lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+
+bool IsCp949Trail(unsigned char b)
+{
+    return (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A) || (b >= 0x81 && b <= 0xFE);
+}
+
+VTermColor RgbOf(TColor c)
+{
+    VTermColor color;
+    vterm_color_rgb(&color, uint8_t(ColorRed(c)), uint8_t(ColorGreen(c)), uint8_t(ColorBlue(c)));
+    return color;
+}
+
+// One iconv conversion, freed with its owner.
+class TIconv
+{
+public:
+    TIconv(const char *to, const char *from)
+        : m_cd(iconv_open(to, from))
+    {
+    }
+    ~TIconv()
+    {
+        if (m_cd != iconv_t(-1))
+            iconv_close(m_cd);
+    }
+    TIconv(const TIconv &) = delete;
+    TIconv &operator=(const TIconv &) = delete;
+
+    // Converts all of `in`; false if any of it cannot be converted.
+    bool Convert(const char *in, size_t size, std::string &out) const
+    {
+        if (m_cd == iconv_t(-1))
+            return false;
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        char buffer[64];
+        auto *src = const_cast<char *>(in);
+        size_t left = size;
+        while (left > 0) {
+            char *dst = buffer;
+            size_t room = sizeof buffer;
+            const size_t rc = iconv(m_cd, &src, &left, &dst, &room);
+            out.append(buffer, size_t(dst - buffer));
+            if (rc == size_t(-1) && errno != E2BIG)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+} // namespace
+
+struct TTerminalEngine::TCp949
+{
+    TIconv toUtf8{"UTF-8", "CP949"};
+};
+
+void TTerminalEngine::TVTermFree::operator()(VTerm *vt) const
+{
+    vterm_free(vt);
+}
+
+TTerminalEngine::TTerminalEngine(int rows, int cols)
+    : m_rows(rows)
+    , m_cols(cols)
+    , m_vt(vterm_new(rows, cols))
+    , m_cp949(std::make_unique<TCp949>())
+    , m_damaged(size_t(rows) * size_t(cols), 0)
+{
+    if (!m_vt)
+        throw std::bad_alloc();
+    // The engine decodes bytes itself and hands libvterm UTF-8 (see the class comment).
+    vterm_set_utf8(m_vt.get(), 1);
+    vterm_output_set_callback(
+        m_vt.get(),
+        [](const char *bytes, size_t size, void *self) {
+            auto *engine = static_cast<TTerminalEngine *>(self);
+            if (engine->m_output)
+                engine->m_output->append(bytes, qsizetype(size));
+        },
+        this);
+
+    static const VTermScreenCallbacks callbacks = {
+        [](VTermRect rect, void *self) {
+            static_cast<TTerminalEngine *>(self)->Damage(rect.start_row, rect.end_row, rect.start_col,
+                                                         rect.end_col);
+            return 1;
+        },
+        nullptr, // moverect: libvterm then reports the moved area as damage
+        [](VTermPos pos, VTermPos oldPos, int, void *self) {
+            auto *engine = static_cast<TTerminalEngine *>(self);
+            engine->Damage(oldPos.row, oldPos.row + 1, oldPos.col, oldPos.col + 1);
+            engine->Damage(pos.row, pos.row + 1, pos.col, pos.col + 1);
+            return 1;
+        },
+        [](VTermProp prop, VTermValue *value, void *self) {
+            auto *engine = static_cast<TTerminalEngine *>(self);
+            if (prop == VTERM_PROP_CURSORVISIBLE) {
+                engine->m_cursorVisible = value->boolean;
+                const int row = engine->CursorRow();
+                const int col = engine->CursorCol();
+                engine->Damage(row, row + 1, col, col + 1);
+            }
+            return 1;
+        },
+        nullptr, // bell
+        nullptr, // resize
+        nullptr, // sb_pushline: no scroll-back
+        nullptr, // sb_popline
+    };
+    m_screen = vterm_obtain_screen(m_vt.get());
+    vterm_screen_set_callbacks(m_screen, &callbacks, this);
+    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_CELL);
+    ApplyColors();
+    vterm_screen_reset(m_screen, 1);
+    Damage(0, m_rows, 0, m_cols);
+}
+
+TTerminalEngine::~TTerminalEngine() = default;
+
+void TTerminalEngine::ApplyColors()
+{
+    const VTermColor fg = RgbOf(m_defaultFg);
+    const VTermColor bg = RgbOf(m_defaultBg);
+    vterm_state_set_default_colors(vterm_obtain_state(m_vt.get()), &fg, &bg);
+}
+
+void TTerminalEngine::SetDefaultColors(TColor fg, TColor bg)
+{
+    m_defaultFg = fg;
+    m_defaultBg = bg;
+    ApplyColors();
+    Damage(0, m_rows, 0, m_cols);
+}
+
+void TTerminalEngine::Feed(const QByteArray &bytes)
+{
+    std::string text;
+    text.reserve(size_t(bytes.size()) + 8);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (m_lead) {
+            const char pair[2] = {char(m_lead), c};
+            m_lead = 0;
+            if (IsCp949Trail(b) && m_cp949->toUtf8.Convert(pair, 2, text))
+                continue;
+            // Not a character: the lead byte alone is unknown, the byte after it starts afresh.
+            text += '?';
+        }
+        if (b < 0x80)
+            text += c;
+        else if (IsCp949Lead(b))
+            m_lead = b;
+        else
+            text += '?';
+    }
+    if (!text.empty())
+        vterm_input_write(m_vt.get(), text.data(), text.size());
+    vterm_screen_flush_damage(m_screen);
+}
+
+void TTerminalEngine::Clear()
+{
+    m_lead = 0;
+    vterm_screen_reset(m_screen, 1);
+    vterm_screen_flush_damage(m_screen);
+    m_cursorVisible = true;
+    Damage(0, m_rows, 0, m_cols);
+}
+
+TTermCell TTerminalEngine::Cell(int row, int col) const
+{
+    TTermCell cell;
+    cell.fg = m_defaultFg;
+    cell.bg = m_defaultBg;
+    VTermScreenCell vc;
+    if (row < 0 || row >= m_rows || col < 0 || col >= m_cols
+        || !vterm_screen_get_cell(m_screen, VTermPos{row, col}, &vc))
+        return cell;
+    // libvterm marks the right half of a wide character with the character (uint32_t)-1.
+    const bool covered = vc.chars[0] == uint32_t(-1);
+    cell.width = covered ? 0 : vc.width;
+    for (int i = 0; !covered && i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i) {
+        const char32_t ch = vc.chars[i];
+        cell.text += QString::fromUcs4(&ch, 1);
+    }
+    auto resolve = [this](VTermColor color, TColor fallback) {
+        if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color))
+            return fallback;
+        vterm_screen_convert_color_to_rgb(m_screen, &color);
+        return RgbColor(color.rgb.red, color.rgb.green, color.rgb.blue);
+    };
+    cell.fg = resolve(vc.fg, m_defaultFg);
+    cell.bg = resolve(vc.bg, m_defaultBg);
+    cell.bold = vc.attrs.bold;
+    cell.underline = vc.attrs.underline != VTERM_UNDERLINE_OFF;
+    cell.italic = vc.attrs.italic;
+    cell.blink = vc.attrs.blink;
+    cell.reverse = vc.attrs.reverse;
+    cell.strike = vc.attrs.strike;
+    return cell;
+}
+
+QString TTerminalEngine::RowText(int row) const
+{
+    QString text;
+    for (int col = 0; col < m_cols; ++col) {
+        const TTermCell cell = Cell(row, col);
+        if (cell.width == 0)
+            continue;
+        text += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
+    }
+    return text;
+}
+
+int TTerminalEngine::CursorRow() const
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vt.get()), &pos);
+    return pos.row;
+}
+
+int TTerminalEngine::CursorCol() const
+{
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(m_vt.get()), &pos);
+    return pos.col;
+}
+
+void TTerminalEngine::Damage(int startRow, int endRow, int startCol, int endCol)
+{
+    startRow = std::max(startRow, 0);
+    startCol = std::max(startCol, 0);
+    // A damaged cell may hold the right half of a wide character: its left half is redrawn too.
+    startCol = std::max(startCol - 1, 0);
+    endRow = std::min(endRow, m_rows);
+    endCol = std::min(endCol + 1, m_cols);
+    for (int row = startRow; row < endRow; ++row) {
+        for (int col = startCol; col < endCol; ++col) {
+            char &flag = m_damaged[size_t(row) * size_t(m_cols) + size_t(col)];
+            if (!flag) {
+                flag = 1;
+                ++m_damageCount;
+            }
+        }
+    }
+}
+
+QList<QRect> TTerminalEngine::TakeDamage()
+{
+    QList<QRect> runs;
+    if (m_damageCount == 0)
+        return runs;
+    for (int row = 0; row < m_rows; ++row) {
+        int col = 0;
+        while (col < m_cols) {
+            char *flags = &m_damaged[size_t(row) * size_t(m_cols)];
+            if (!flags[col]) {
+                ++col;
+                continue;
+            }
+            const int start = col;
+            while (col < m_cols && flags[col]) {
+                flags[col] = 0;
+                ++col;
+            }
+            runs.append(QRect(start, row, col - start, 1));
+        }
+    }
+    m_damageCount = 0;
+    return runs;
+}
+
+QByteArray TTerminalEngine::KeySequence(TTermKey key)
+{
+    VTermKey vkey = VTERM_KEY_UP;
+    switch (key) {
+    case TTermKey::Up:
+        vkey = VTERM_KEY_UP;
+        break;
+    case TTermKey::Down:
+        vkey = VTERM_KEY_DOWN;
+        break;
+    case TTermKey::Right:
+        vkey = VTERM_KEY_RIGHT;
+        break;
+    case TTermKey::Left:
+        vkey = VTERM_KEY_LEFT;
+        break;
+    }
+    QByteArray sequence;
+    m_output = &sequence;
+    vterm_keyboard_key(m_vt.get(), vkey, VTERM_MOD_NONE);
+    m_output = nullptr;
+    return sequence;
+}
+
+QByteArray TTerminalEngine::TextToBytes(const QString &text)
+{
+    QByteArray bytes;
+    const TIconv toCp949("CP949", "UTF-8");
+    for (const QChar *p = text.constBegin(); p != text.constEnd(); ++p) {
+        if (p->unicode() < 0x80) {
+            bytes += char(p->unicode());
+            continue;
+        }
+        const qsizetype length = p->isHighSurrogate() && p + 1 != text.constEnd() ? 2 : 1;
+        const QByteArray utf8 = QStringView(p, length).toUtf8();
+        std::string converted;
+        if (toCp949.Convert(utf8.constData(), size_t(utf8.size()), converted))
+            bytes.append(converted.data(), qsizetype(converted.size()));
+        else
+            bytes += '?';
+        p += length - 1;
+    }
+    return bytes;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/TColor.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+// One character cell of the terminal.
+struct TTermCell
+{
+    QString text;   // empty for a blank cell and for the right half of a wide character
+    int width = 1;  // 2 for a wide character, 0 for the cell its right half covers
+    TColor fg = clSilver;
+    TColor bg = clBlack;
+    bool bold = false;
+    bool underline = false;
+    bool italic = false;
+    bool blink = false;
+    bool reverse = false;
+    bool strike = false;
+};
+
+enum class TTermKey { Up, Down, Right, Left };
+
+// A VT100 screen on libvterm, without widgets: bytes in, cells out.
+//
+// The input is bytes, not UTF-8. A CP949 double-byte character is shown as one wide
+// character over two cells, as on the original's Korean systems; any other byte of 128
+// or more is shown as "?". (libvterm's own 8-bit mode would take 0x80..0x9F as C1
+// controls, and those are CP949 lead bytes: a DCS or SOS among them would swallow the
+// text that follows.) There is no scroll-back, and answers to queries such as
+// device attributes are not sent anywhere: the terminal only watches the line.
+class TTerminalEngine
+{
+public:
+    static constexpr int DefaultRows = 20;
+    static constexpr int DefaultCols = 27;
+
+    explicit TTerminalEngine(int rows = DefaultRows, int cols = DefaultCols);
+    ~TTerminalEngine();
+    TTerminalEngine(const TTerminalEngine &) = delete;
+    TTerminalEngine &operator=(const TTerminalEngine &) = delete;
+
+    int Rows() const { return m_rows; }
+    int Cols() const { return m_cols; }
+
+    void Feed(const QByteArray &bytes);
+    // Blanks the screen, homes the cursor and resets modes and colours.
+    void Clear();
+
+    TTermCell Cell(int row, int col) const;
+    // The characters of one row, blanks as spaces; a wide character once.
+    QString RowText(int row) const;
+    int CursorRow() const;
+    int CursorCol() const;
+    bool CursorVisible() const { return m_cursorVisible; }
+
+    // Colours of text without colour attributes.
+    void SetDefaultColors(TColor fg, TColor bg);
+
+    // Cells changed since the last call (the cursor's old and new cells included), as
+    // runs of cells within a row: x = column, y = row, height 1.
+    QList<QRect> TakeDamage();
+    bool HasDamage() const { return m_damageCount > 0; }
+
+    // What a cursor key sends, in the cursor-key mode the line has set.
+    QByteArray KeySequence(TTermKey key);
+
+    // Typed text as bytes for the line: CP949, "?" for what it cannot hold.
+    static QByteArray TextToBytes(const QString &text);
+
+private:
+    struct TVTermFree
+    {
+        void operator()(VTerm *vt) const;
+    };
+    struct TCp949;
+
+    // Rows and columns from start to end, end excluded.
+    void Damage(int startRow, int endRow, int startCol, int endCol);
+    void ApplyColors();
+
+    int m_rows;
+    int m_cols;
+    std::unique_ptr<VTerm, TVTermFree> m_vt;
+    VTermScreen *m_screen = nullptr;
+    std::unique_ptr<TCp949> m_cp949;
+    unsigned char m_lead = 0; // a CP949 lead byte waiting for its trail byte
+    std::vector<char> m_damaged;
+    int m_damageCount = 0;
+    bool m_cursorVisible = true;
+    TColor m_defaultFg = clSilver;
+    TColor m_defaultBg = clBlack;
+    QByteArray *m_output = nullptr;
+};

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ports/CustomComPort.h"
+#include "ports/TelnetCodec.h"
+
+#include <QAbstractSocket>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+class QTcpServer;
+class QTcpSocket;
+
+enum class TWsMode { wsClient, wsServer };
+
+// The TCP port: a telnet client or a one-peer telnet server on QTcpSocket/QTcpServer.
+//
+// Client: SetOpen(true) starts connecting to WsAddress and returns at once; Connected
+// and OpenChanged(true) follow on success, ConnectFailed(reason) on failure (the port
+// stays closed). The peer closing gives OpenChanged(false, reason).
+// Server: SetOpen(true) listens on WsPort on every address, IPv4 and IPv6, or throws
+// TPortError; the port is open while it listens. One peer at a time: a further peer is
+// closed at once, and when the peer leaves (PeerClosed) the server listens on.
+// Mode, address and port take effect at the next SetOpen(true).
+class TApdWinsockPort : public TApdCustomComPort
+{
+    Q_OBJECT
+
+public:
+    static constexpr quint16 DefaultWsPort = 23;
+    static constexpr int DefaultConnectTimeout = 20000;
+
+    explicit TApdWinsockPort(QObject *parent = nullptr);
+    ~TApdWinsockPort() override;
+
+    TWsMode WsMode() const { return m_wsMode; }
+    void SetWsMode(TWsMode mode) { m_wsMode = mode; }
+    // Client: host name or address, optionally with ":port" or "[v6]:port", which then
+    // overrides WsPort.
+    QString WsAddress() const { return m_wsAddress; }
+    void SetWsAddress(const QString &address) { m_wsAddress = address; }
+    // Port to connect to or listen on; 0 lets a server take any free port (ListenPort).
+    quint16 WsPort() const { return m_wsPort; }
+    void SetWsPort(quint16 port) { m_wsPort = port; }
+    // A connection attempt that takes longer fails with ConnectFailed; 0 waits as long as
+    // the system does.
+    int ConnectTimeout() const { return m_connectTimeout; }
+    void SetConnectTimeout(int milliseconds) { m_connectTimeout = milliseconds; }
+
+    // Client: a connection attempt is under way.
+    bool Connecting() const;
+    // Data can flow: the client is connected, or the server has a peer.
+    bool PeerConnected() const;
+    // Server: the port it listens on; 0 when not listening.
+    quint16 ListenPort() const;
+
+    bool Open() const override { return m_open; }
+    void SetOpen(bool open) override;
+
+    // Throws TPortError when closed, when a server has no peer (rather than dropping
+    // the data or keeping it for whoever connects next), or when the bytes waiting for
+    // the system would exceed MaxPendingOut.
+    void PutString(const QByteArray &data) override;
+    int OutBuffFree() const override;
+    qint64 PendingOut() const override;
+
+    bool CharReady() const override { return m_inPos < m_in.size(); }
+    char GetChar() override;
+    QByteArray ReadAll() override;
+
+Q_SIGNALS:
+    // Client: the connection is up. Server: a peer has connected.
+    void Connected();
+    // Client: the connection attempt failed; the port stays closed.
+    void ConnectFailed(const QString &reason);
+    // Server: the peer has left; the server listens on.
+    void PeerClosed(const QString &reason);
+
+private:
+    void OpenClient();
+    void OpenServer();
+    void Close();
+    void AttachSocket(QTcpSocket *socket);
+    // Stops watching the socket; a graceful release sends what is still queued first.
+    void ReleaseSocket(bool graceful);
+    void FailConnect(const QString &reason);
+    void LosePeer(const QString &reason);
+    void ResetSession();
+
+    void OnNewConnection();
+    void OnClientConnected();
+    void OnReadyRead();
+    void Deliver(const QByteArray &data);
+    void OnSocketError(QAbstractSocket::SocketError error);
+    void OnSocketDisconnected();
+    void OnConnectTimeout();
+
+    TWsMode m_wsMode = TWsMode::wsClient;
+    QString m_wsAddress;
+    quint16 m_wsPort = DefaultWsPort;
+    int m_connectTimeout = DefaultConnectTimeout;
+
+    bool m_open = false;
+    quint64 m_attempt = 0; // tells stale queued connect failures apart
+    QPointer<QTcpServer> m_server;
+    QPointer<QTcpSocket> m_socket;
+    QTimer m_connectTimer;
+    TTelnetCodec m_codec;
+
+    QByteArray m_wire; // bytes as read from the socket, before decoding
+    QByteArray m_in; // decoded input; bytes before m_inPos have been read
+    qsizetype m_inPos = 0;
+};

@@ -1,0 +1,32 @@
+// A second start of the program as far as the single-instance guard goes: prints
+// "refused" when another instance runs, "first" when this one may go on (then, with
+// "--hold", keeps the instance until its standard input closes).
+#include "app/ProjectInc.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TkvPrjInfo info;
+    PrjInfo = &info;
+    QTextStream out(stdout);
+    if (!info.CheckInstance()) {
+        out << "refused" << Qt::endl;
+        return 0;
+    }
+    out << (info.StartHidden() ? "first hidden" : "first") << Qt::endl;
+    if (app.arguments().contains(u"--hold"_s)) {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            in.readAll();
+    }
+    PrjInfo = nullptr;
+    return 0;
+}

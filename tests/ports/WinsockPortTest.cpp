@@ -1,0 +1,441 @@
+#include "ports/PortError.h"
+#include "ports/WinsockPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char IAC = char(255), DONT = char(254), DO = char(253), WONT = char(252), WILL = char(251),
+               SB = char(250), SE = char(240), NOP = char(241);
+constexpr char ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+
+QByteArray Bytes(std::initializer_list<char> bytes) { return QByteArray(bytes.begin(), qsizetype(bytes.size())); }
+QByteArray operator""_b(const char *text, size_t size) { return QByteArray(text, qsizetype(size)); }
+
+// Runs the event loop until `done` holds or the time is up; tells which.
+bool WaitFor(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    tick.start(2);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void Settle(int ms = 20)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+// A port that no one listens on.
+quint16 ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+QString LocalAddress(quint16 port) { return u"127.0.0.1:%1"_s.arg(port); }
+
+enum class TRole { Client, Server };
+
+// The port under test and a raw socket at the other end that speaks no telnet at all.
+class Link
+{
+public:
+    TApdWinsockPort port;
+    std::unique_ptr<QTcpServer> peerServer;
+    std::unique_ptr<QTcpSocket> peer;
+    QByteArray portReceived;
+    QByteArray peerReceived;
+    bool portReading = true;
+    bool peerReading = true;
+    QList<std::pair<bool, QString>> openChanges;
+
+    Link()
+    {
+        QObject::connect(&port, &TApdCustomComPort::TriggerAvail, [this](int) {
+            if (portReading)
+                portReceived += port.ReadAll();
+        });
+        QObject::connect(&port, &TApdCustomComPort::OpenChanged,
+                         [this](bool open, const QString &reason) { openChanges.append({open, reason}); });
+    }
+
+    // Opens the port in `role` and connects a raw peer to it.
+    void Connect(TRole role)
+    {
+        if (role == TRole::Client) {
+            peerServer = std::make_unique<QTcpServer>();
+            ASSERT_TRUE(peerServer->listen(QHostAddress::LocalHost, 0));
+            port.SetWsMode(TWsMode::wsClient);
+            port.SetWsAddress(LocalAddress(peerServer->serverPort()));
+            port.SetOpen(true);
+            ASSERT_TRUE(WaitFor([&] { return port.Open() && peerServer->hasPendingConnections(); }));
+            AdoptPeer(peerServer->nextPendingConnection());
+        } else {
+            port.SetWsMode(TWsMode::wsServer);
+            port.SetWsPort(0);
+            port.SetOpen(true);
+            ASSERT_TRUE(port.Open());
+            auto *socket = new QTcpSocket;
+            socket->connectToHost(QHostAddress::LocalHost, port.ListenPort());
+            AdoptPeer(socket);
+            ASSERT_TRUE(WaitFor([&] {
+                return port.PeerConnected() && peer->state() == QAbstractSocket::ConnectedState;
+            }));
+        }
+    }
+
+    void AdoptPeer(QTcpSocket *socket)
+    {
+        socket->setParent(nullptr);
+        peer.reset(socket);
+        QObject::connect(socket, &QTcpSocket::readyRead, [this] {
+            if (peerReading)
+                peerReceived += peer->readAll();
+        });
+    }
+
+    void PeerSend(const QByteArray &wire)
+    {
+        peer->write(wire);
+        peer->flush();
+    }
+};
+
+class WinsockTelnet : public testing::TestWithParam<TRole>
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(link.Connect(GetParam())); }
+    Link link;
+};
+
+TEST_P(WinsockTelnet, EveryByteGoesOutUnderTheTelnetRules)
+{
+    QByteArray all;
+    QByteArray expectedWire;
+    for (int b = 0; b < 256; ++b) {
+        all += char(b);
+        expectedWire += char(b);
+        if (b == 255)
+            expectedWire += char(255);
+        if (b == 13) // followed by 14, not LF
+            expectedWire += '\0';
+    }
+    link.port.PutString(all);
+    ASSERT_TRUE(WaitFor([&] { return link.peerReceived.size() >= expectedWire.size(); }));
+    EXPECT_EQ(link.peerReceived.toHex(' '), expectedWire.toHex(' '));
+}
+
+TEST_P(WinsockTelnet, EveryByteComesInAsData)
+{
+    QByteArray all;
+    QByteArray wire;
+    for (int b = 0; b < 256; ++b) {
+        all += char(b);
+        wire += char(b);
+        if (b == 255)
+            wire += char(255);
+        if (b == 13)
+            wire += '\0';
+    }
+    link.PeerSend(wire);
+    ASSERT_TRUE(WaitFor([&] { return link.portReceived.size() >= all.size(); }));
+    Settle();
+    EXPECT_EQ(link.portReceived.toHex(' '), all.toHex(' '));
+    EXPECT_TRUE(link.peerReceived.isEmpty()) << "no answers owed for plain data";
+}
+
+TEST_P(WinsockTelnet, CrIsDecidedPerWrite)
+{
+    link.port.PutString("ab\r"_b);
+    link.port.PutString("\ncd\r\n"_b);
+    const QByteArray expected = "ab\r\0\ncd\r\n"_b;
+    ASSERT_TRUE(WaitFor([&] { return link.peerReceived.size() >= expected.size(); }));
+    EXPECT_EQ(link.peerReceived.toHex(' '), expected.toHex(' '));
+}
+
+TEST_P(WinsockTelnet, OptionRequestsAreRefusedAndNeverReachTheData)
+{
+    link.PeerSend(Bytes({'x', IAC, WILL, ECHO, 'y', IAC, DO, TTYPE, IAC, WILL, SGA, IAC, DO, NAWS, 'z',
+                         IAC, SB, TTYPE, 1, IAC, SE, IAC, NOP, 'w'}));
+    const QByteArray refusals = Bytes({IAC, DONT, ECHO, IAC, WONT, TTYPE, IAC, DONT, SGA, IAC, WONT, NAWS});
+    ASSERT_TRUE(WaitFor([&] { return link.peerReceived.size() >= refusals.size() && link.portReceived.size() >= 4; }));
+    Settle();
+    EXPECT_EQ(link.portReceived, "xyzw"_b);
+    EXPECT_EQ(link.peerReceived.toHex(' '), refusals.toHex(' '));
+}
+
+TEST_P(WinsockTelnet, SequencesSplitAcrossReadsDecodeTheSame)
+{
+    const QByteArray wire = Bytes({'a', IAC, IAC, 'b', '\r', 0, 'c', IAC, WILL, ECHO, 'd', IAC, SB, TTYPE, 1,
+                                   IAC, SE, 'e', '\r', '\n', 'f', IAC, DO, NAWS, '\r'})
+        + "\0g"_b;
+    for (char byte : wire) {
+        link.PeerSend(QByteArray(1, byte));
+        Settle(3);
+    }
+    const QByteArray expected = Bytes({'a', IAC, 'b', '\r', 'c', 'd', 'e', '\r', '\n', 'f', '\r', 'g'});
+    ASSERT_TRUE(WaitFor([&] { return link.portReceived.size() >= expected.size(); }));
+    EXPECT_EQ(link.portReceived.toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(link.peerReceived.toHex(' '), Bytes({IAC, DONT, ECHO, IAC, WONT, NAWS}).toHex(' '));
+}
+
+TEST_P(WinsockTelnet, InputBufferKeepsEveryByteBesidesTheSignals)
+{
+    link.portReading = false;
+    int announced = 0;
+    QByteArray arrived;
+    QObject::connect(&link.port, &TApdCustomComPort::TriggerAvail, [&](int count) { announced += count; });
+    QObject::connect(&link.port, &TApdCustomComPort::DataArrived, [&](const QByteArray &data) { arrived += data; });
+    link.PeerSend(Bytes({'o', 'n', 'e', IAC, WILL, ECHO, IAC, IAC, '\r', 0}));
+    Settle(5);
+    link.PeerSend("two"_b);
+    const QByteArray expected = Bytes({'o', 'n', 'e', IAC, '\r', 't', 'w', 'o'});
+    ASSERT_TRUE(WaitFor([&] { return arrived.size() >= expected.size(); }));
+    EXPECT_EQ(arrived.toHex(' '), expected.toHex(' '));
+    EXPECT_EQ(announced, expected.size());
+    QByteArray read;
+    while (link.port.CharReady())
+        read += link.port.GetChar();
+    EXPECT_EQ(read.toHex(' '), expected.toHex(' '));
+}
+
+TEST_P(WinsockTelnet, StalledPeerMakesPutStringRefuseButLosesNothing)
+{
+    link.peerReading = false;
+    link.peer->setReadBufferSize(4096);
+    constexpr qsizetype Chunk = 64 * 1024;
+    int accepted = 0;
+    bool refused = false;
+    for (int i = 0; i < 2048 && !refused; ++i) {
+        try {
+            link.port.PutString(QByteArray(Chunk, char('A' + i % 26)));
+            ++accepted;
+        } catch (const TPortError &error) {
+            refused = true;
+            EXPECT_FALSE(error.message().isEmpty());
+        }
+    }
+    ASSERT_TRUE(refused) << "a peer that reads nothing must fill the queue";
+    EXPECT_EQ(link.port.OutBuffFree(), 0);
+    EXPECT_GT(link.port.PendingOut(), 0);
+    EXPECT_LE(link.port.PendingOut(), TApdCustomComPort::MaxPendingOut);
+
+    link.peerReading = true;
+    link.peer->setReadBufferSize(0);
+    link.peerReceived += link.peer->readAll();
+    const qsizetype total = qsizetype(accepted) * Chunk;
+    ASSERT_TRUE(WaitFor([&] { return link.peerReceived.size() >= total; }, 30000));
+    EXPECT_EQ(link.peerReceived.size(), total);
+    for (int i = 0; i < accepted; ++i) {
+        const QByteArray piece = link.peerReceived.mid(qsizetype(i) * Chunk, Chunk);
+        ASSERT_EQ(piece, QByteArray(Chunk, char('A' + i % 26))) << "chunk " << i;
+    }
+    EXPECT_EQ(link.port.OutBuffFree(), TApdCustomComPort::OutBuffSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, WinsockTelnet, testing::Values(TRole::Client, TRole::Server),
+                         [](const testing::TestParamInfo<TRole> &info) {
+                             return std::string(info.param == TRole::Client ? "Client" : "Server");
+                         });
+
+TEST(WinsockClient, ConnectsWithoutBlockingAndSignals)
+{
+    Link link;
+    QTcpServer peerServer;
+    ASSERT_TRUE(peerServer.listen(QHostAddress::LocalHost, 0));
+    int connected = 0;
+    QObject::connect(&link.port, &TApdWinsockPort::Connected, [&] { ++connected; });
+    link.port.SetWsAddress(LocalAddress(peerServer.serverPort()));
+    link.port.SetOpen(true);
+    EXPECT_FALSE(link.port.Open()) << "the outcome comes later";
+    EXPECT_TRUE(link.port.Connecting());
+    ASSERT_TRUE(WaitFor([&] { return link.port.Open(); }));
+    EXPECT_EQ(connected, 1);
+    ASSERT_EQ(link.openChanges.size(), 1);
+    EXPECT_TRUE(link.openChanges[0].first);
+    EXPECT_EQ(link.port.OutBuffFree(), TApdCustomComPort::OutBuffSize);
+}
+
+TEST(WinsockClient, ConnectionToAClosedPortFailsWithAReason)
+{
+    Link link;
+    QString reason;
+    int failures = 0;
+    QObject::connect(&link.port, &TApdWinsockPort::ConnectFailed, [&](const QString &r) {
+        reason = r;
+        ++failures;
+    });
+    link.port.SetWsAddress(LocalAddress(ClosedPort()));
+    link.port.SetOpen(true);
+    ASSERT_TRUE(WaitFor([&] { return failures > 0; }));
+    Settle();
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(link.port.Open());
+    EXPECT_FALSE(link.port.Connecting());
+    EXPECT_TRUE(link.openChanges.isEmpty());
+    EXPECT_THROW(link.port.PutString("x"_b), TPortError);
+}
+
+TEST(WinsockClient, UnusableAddressFailsAfterSetOpenReturns)
+{
+    Link link;
+    QString reason;
+    QObject::connect(&link.port, &TApdWinsockPort::ConnectFailed, [&](const QString &r) { reason = r; });
+    link.port.SetWsAddress(u"host:99999"_s);
+    link.port.SetOpen(true);
+    EXPECT_TRUE(reason.isEmpty());
+    ASSERT_TRUE(WaitFor([&] { return !reason.isEmpty(); }));
+    EXPECT_FALSE(link.port.Open());
+}
+
+TEST(WinsockClient, ClosingBeforeTheOutcomeSilencesIt)
+{
+    Link link;
+    int failures = 0;
+    QObject::connect(&link.port, &TApdWinsockPort::ConnectFailed, [&] { ++failures; });
+    link.port.SetWsAddress(u""_s);
+    link.port.SetOpen(true);
+    link.port.SetOpen(false);
+    Settle(50);
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(WinsockClient, AddressPortOverridesWsPortAlsoForIpv6)
+{
+    QTcpServer peerServer;
+    if (!peerServer.listen(QHostAddress::LocalHostIPv6, 0))
+        GTEST_SKIP() << "no IPv6 loopback here";
+    Link link;
+    link.port.SetWsPort(23);
+    link.port.SetWsAddress(u"[::1]:%1"_s.arg(peerServer.serverPort()));
+    link.port.SetOpen(true);
+    EXPECT_TRUE(WaitFor([&] { return link.port.Open(); }));
+}
+
+TEST(WinsockClient, PeerClosingClosesThePortAndKeepsItsLastData)
+{
+    Link link;
+    ASSERT_NO_FATAL_FAILURE(link.Connect(TRole::Client));
+    link.PeerSend("bye"_b);
+    link.peer->disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return !link.port.Open(); }));
+    EXPECT_EQ(link.portReceived, "bye"_b);
+    ASSERT_EQ(link.openChanges.size(), 2);
+    EXPECT_FALSE(link.openChanges[1].first);
+    EXPECT_FALSE(link.openChanges[1].second.isEmpty());
+    EXPECT_EQ(link.port.OutBuffFree(), TApdCustomComPort::OutBuffSize);
+}
+
+TEST(WinsockServer, SecondClientIsClosedAtOnceWhileTheFirstWorks)
+{
+    Link link;
+    ASSERT_NO_FATAL_FAILURE(link.Connect(TRole::Server));
+    QTcpSocket second;
+    bool secondClosed = false;
+    QObject::connect(&second, &QTcpSocket::disconnected, [&] { secondClosed = true; });
+    second.connectToHost(QHostAddress::LocalHost, link.port.ListenPort());
+    ASSERT_TRUE(WaitFor([&] { return secondClosed || second.state() == QAbstractSocket::UnconnectedState; }));
+
+    link.PeerSend("first"_b);
+    link.port.PutString("still here"_b);
+    ASSERT_TRUE(WaitFor([&] { return link.portReceived == "first"_b && link.peerReceived == "still here"_b; }));
+    EXPECT_TRUE(link.port.PeerConnected());
+}
+
+TEST(WinsockServer, ListensOnWhenThePeerLeaves)
+{
+    Link link;
+    ASSERT_NO_FATAL_FAILURE(link.Connect(TRole::Server));
+    QString leaveReason;
+    QObject::connect(&link.port, &TApdWinsockPort::PeerClosed, [&](const QString &r) { leaveReason = r; });
+    link.peer->disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return !leaveReason.isEmpty(); }));
+    EXPECT_TRUE(link.port.Open());
+    EXPECT_FALSE(link.port.PeerConnected());
+    EXPECT_THROW(link.port.PutString("to nobody"_b), TPortError);
+
+    auto *next = new QTcpSocket;
+    next->connectToHost(QHostAddress::LocalHost, link.port.ListenPort());
+    link.AdoptPeer(next);
+    ASSERT_TRUE(WaitFor([&] { return link.port.PeerConnected(); }));
+    link.port.PutString("hello again"_b);
+    link.PeerSend("hi"_b);
+    ASSERT_TRUE(WaitFor([&] { return link.peerReceived == "hello again"_b && link.portReceived == "hi"_b; }));
+    ASSERT_EQ(link.openChanges.size(), 1) << "the port stayed open throughout";
+}
+
+TEST(WinsockServer, PutStringWithoutAClientIsRefused)
+{
+    TApdWinsockPort port;
+    port.SetWsMode(TWsMode::wsServer);
+    port.SetWsPort(0);
+    port.SetOpen(true);
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(port.OutBuffFree(), TApdCustomComPort::OutBuffSize);
+    try {
+        port.PutString("lost?"_b);
+        FAIL() << "expected a refusal";
+    } catch (const TPortError &error) {
+        EXPECT_EQ(error.message(), u"No client connected"_s);
+    }
+}
+
+TEST(WinsockServer, PortInUseThrowsWithTheReason)
+{
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::Any, 0));
+    Link link;
+    link.port.SetWsMode(TWsMode::wsServer);
+    link.port.SetWsPort(blocker.serverPort());
+    try {
+        link.port.SetOpen(true);
+        FAIL() << "expected TPortError";
+    } catch (const TPortError &error) {
+        EXPECT_TRUE(error.message().contains(QString::number(blocker.serverPort())));
+        EXPECT_STRNE(error.what(), "");
+    }
+    EXPECT_FALSE(link.port.Open());
+    EXPECT_TRUE(link.openChanges.isEmpty());
+}
+
+TEST(WinsockServer, ClosingEndsThePeerAndStopsListening)
+{
+    Link link;
+    ASSERT_NO_FATAL_FAILURE(link.Connect(TRole::Server));
+    const quint16 listenPort = link.port.ListenPort();
+    link.port.PutString("last words"_b);
+    link.port.SetOpen(false);
+    EXPECT_FALSE(link.port.Open());
+    ASSERT_EQ(link.openChanges.size(), 2);
+    EXPECT_FALSE(link.openChanges[1].first);
+    ASSERT_TRUE(WaitFor([&] { return link.peer->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(link.peerReceived, "last words"_b);
+
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, listenPort);
+    EXPECT_FALSE(late.waitForConnected(2000)) << "nobody listens any more";
+}
+
+} // namespace
