@@ -1,46 +1,38 @@
 #include "controls/CrtRenderer.h"
 
 #include "controls/TColorQt.h"
+#include "core/CodePage.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
-#include <iconv.h>
 
 namespace {
 
-// One character of code page 949; "?" for bytes it does not map.
-// TODO: use FromCodePage (core/CodePage.h) once it is in main.
-QString DecodeCp949(const char *bytes, size_t size)
+// What a byte sequence of code page 949 shows; a converter the system lacks shows "?"
+// rather than failing a paint.
+QString Decode(const QByteArray &bytes)
 {
-    static const iconv_t cd = iconv_open("UTF-16LE", "CP949");
-    if (cd == iconv_t(-1))
+    try {
+        return FromCodePage(bytes);
+    } catch (const std::exception &) {
         return QStringLiteral("?");
-    char16_t out[4] = {};
-    char *in = const_cast<char *>(bytes);
-    size_t inLeft = size;
-    char *outPtr = reinterpret_cast<char *>(out);
-    size_t outLeft = sizeof(out);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0)
-        return QStringLiteral("?");
-    return QString::fromUtf16(out, qsizetype((sizeof(out) - outLeft) / sizeof(char16_t)));
+    }
 }
 
 QString GlyphText(const TCrtCell &cell)
 {
     if (cell.Kind == TCellKind::Lead || cell.Kind == TCellKind::Trail) {
         const char pair[2] = {char(cell.Byte1), char(cell.Byte2)};
-        return DecodeCp949(pair, 2);
+        return Decode(QByteArray(pair, 2));
     }
     const quint8 b = cell.Byte1;
     if (b < 32 || b == 127)
         return QString(); // control bytes take their cell and show nothing
     if (b < 127)
         return QString(QChar(char16_t(b)));
-    const char single = char(b);
-    return DecodeCp949(&single, 1);
+    return Decode(QByteArray(1, char(b)));
 }
 
 // A cache of this many boxes is dropped and refilled: the colours in use are few, so this

@@ -26,6 +26,9 @@ const TCrtCell EmptyCell{};
 
 void TCrtScreen::SetGeometry(int width, int height, int charWidth, int lineHeight, int boxHeight)
 {
+    if (width == FWidth && height == FHeight && charWidth == FCharWidth && lineHeight == FLineHeight
+        && boxHeight == FBoxHeight)
+        return;
     FWidth = std::max(width, 0);
     FHeight = std::max(height, 0);
     FCharWidth = std::max(charWidth, 1);

@@ -42,7 +42,8 @@ public:
     static constexpr int OriginX = 3;
     static constexpr int OriginY = 4;
 
-    // Discards pending cells: whoever paints must apply them before the geometry changes.
+    // A change discards pending cells: whoever paints must apply them before the geometry
+    // changes.
     void SetGeometry(int width, int height, int charWidth, int lineHeight, int boxHeight);
 
     int Width() const { return FWidth; }

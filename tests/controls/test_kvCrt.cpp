@@ -86,6 +86,15 @@ TEST(kvCrt, GridMarginsFollowTheLastOfFontChangeAndBoundsChange)
     EXPECT_EQ(crt.ManyRow(), (250 - 4) / crt.LineHeight());
 }
 
+TEST(kvCrt, MovingKeepsTextNotYetPainted)
+{
+    TkvCrtPanel crt;
+    crt.ColorBack = Blue;
+    crt.Write("  ");
+    crt.move(20, 30);
+    EXPECT_TRUE(All(crt.Picture(), CellBox(crt, 0, 0, 2), Blue));
+}
+
 TEST(kvCrt, TextIsAnOpaqueBoxAsHighAsTheFontAtItsCell)
 {
     TkvCrt crt;
@@ -455,7 +464,7 @@ private:
             } else if (b >= 32 && b < 127) {
                 glyph = QString(QChar(char16_t(b)));
             } else if (b >= 128) {
-                glyph = QStringLiteral("?");
+                glyph = QString(QChar(0xFFFD)); // a byte that starts no character
             }
             const QRect box(x, y, cells * FCharWidth, FBoxHeight);
             painter.setClipRect(box);
