@@ -35,37 +35,45 @@ QString GlyphText(const TCrtCell &cell)
     return Decode(QByteArray(1, char(b)));
 }
 
-// A cache of this many boxes is dropped and refilled: the colours in use are few, so this
-// only bounds memory against streams of ever new characters.
-constexpr size_t MaxTiles = 8192;
+// Caches are dropped and refilled beyond these sizes: the colours and characters in use are
+// few, so this only bounds memory against streams of ever new ones.
+constexpr size_t MaxColourPairs = 64;
+constexpr size_t MaxPairTiles = 4096;
 
 } // namespace
-
-size_t TCrtRenderer::TTileKeyHash::operator()(const TTileKey &k) const noexcept
-{
-    quint64 h = k.Bytes;
-    h = h * 0x9E3779B97F4A7C15ull ^ quint32(k.Text);
-    h = h * 0x9E3779B97F4A7C15ull ^ quint32(k.Back);
-    return size_t(h ^ (h >> 29));
-}
 
 void TCrtRenderer::SetFont(const QFont &font)
 {
     FFont = font;
-    FTiles.clear();
+    FColourTiles.clear();
 }
 
-const QImage &TCrtRenderer::Tile(const TCrtCell &cell)
+TCrtRenderer::TColourTiles &TCrtRenderer::Colours(TColor text, TColor back)
+{
+    if (FLastColours < FColourTiles.size()) {
+        TColourTiles &last = *FColourTiles[FLastColours];
+        if (last.Text == text && last.Back == back)
+            return last;
+    }
+    for (size_t i = 0; i < FColourTiles.size(); ++i) {
+        if (FColourTiles[i]->Text == text && FColourTiles[i]->Back == back) {
+            FLastColours = i;
+            return *FColourTiles[i];
+        }
+    }
+    if (FColourTiles.size() >= MaxColourPairs)
+        FColourTiles.clear();
+    auto tiles = std::make_unique<TColourTiles>();
+    tiles->Text = text;
+    tiles->Back = back;
+    FColourTiles.push_back(std::move(tiles));
+    FLastColours = FColourTiles.size() - 1;
+    return *FColourTiles.back();
+}
+
+QImage TCrtRenderer::MakeTile(const TCrtCell &cell) const
 {
     const bool pair = cell.Kind == TCellKind::Lead || cell.Kind == TCellKind::Trail;
-    const TTileKey key{quint32(cell.Byte1) | (pair ? (quint32(cell.Byte2) << 8) | 0x10000u : 0u), cell.Text,
-                       cell.Back};
-    auto found = FTiles.find(key);
-    if (found != FTiles.end())
-        return found->second;
-    if (FTiles.size() >= MaxTiles)
-        FTiles.clear();
-
     QImage tile(FTileWidth * (pair ? 2 : 1), FTileHeight, QImage::Format_RGB32);
     tile.fill(TColorToQColor(cell.Back));
     const QString text = GlyphText(cell);
@@ -75,25 +83,25 @@ const QImage &TCrtRenderer::Tile(const TCrtCell &cell)
         painter.setPen(TColorToQColor(cell.Text));
         painter.drawText(0, painter.fontMetrics().ascent(), text);
     }
-    return FTiles.emplace(key, std::move(tile)).first->second;
+    return tile;
 }
 
-void TCrtRenderer::DrawCell(const TCrtCell &cell, int x, int y, QImage &image)
+const QImage &TCrtRenderer::Tile(const TCrtCell &cell)
 {
-    const QImage &tile = Tile(cell);
-    const int sourceX = cell.Kind == TCellKind::Trail ? FTileWidth : 0;
-    const int left = std::max(x, 0);
-    const int right = std::min(x + FTileWidth, image.width());
-    const int top = std::max(y, 0);
-    const int bottom = std::min(y + FTileHeight, image.height());
-    if (left >= right || top >= bottom)
-        return;
-    const size_t bytes = size_t(right - left) * sizeof(QRgb);
-    for (int row = top; row < bottom; ++row) {
-        const auto *src = reinterpret_cast<const QRgb *>(tile.constScanLine(row - y)) + (sourceX + left - x);
-        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(row)) + left;
-        std::memcpy(dst, src, bytes);
+    TColourTiles &tiles = Colours(cell.Text, cell.Back);
+    if (cell.Kind == TCellKind::Single) {
+        QImage &tile = tiles.Singles[cell.Byte1];
+        if (tile.isNull())
+            tile = MakeTile(cell);
+        return tile;
     }
+    const quint16 key = quint16((cell.Byte1 << 8) | cell.Byte2);
+    auto found = tiles.Pairs.find(key);
+    if (found != tiles.Pairs.end())
+        return found->second;
+    if (tiles.Pairs.size() >= MaxPairTiles)
+        tiles.Pairs.clear();
+    return tiles.Pairs.emplace(key, MakeTile(cell)).first->second;
 }
 
 void TCrtRenderer::Apply(TCrtScreen &screen, QImage &image)
@@ -103,32 +111,58 @@ void TCrtRenderer::Apply(TCrtScreen &screen, QImage &image)
     if (screen.CharWidth() != FTileWidth || screen.BoxHeight() != FTileHeight) {
         FTileWidth = screen.CharWidth();
         FTileHeight = screen.BoxHeight();
-        FTiles.clear();
+        FColourTiles.clear();
+    }
+    if (image.isNull()) {
+        screen.ResetPending();
+        return;
     }
     const QColor background = TColorToQColor(screen.Background());
     if (screen.FillPending())
         image.fill(background);
-    if (screen.ScrollRows() > 0 && !image.isNull()) {
-        const int shift = std::min(screen.ScrollRows() * screen.LineHeight(), image.height());
-        const int kept = image.height() - shift;
-        if (kept > 0) {
-            uchar *bits = image.bits();
-            std::memmove(bits, bits + size_t(shift) * size_t(image.bytesPerLine()),
-                         size_t(kept) * size_t(image.bytesPerLine()));
-        }
-        QPainter painter(&image);
-        painter.fillRect(0, kept, image.width(), shift, background);
+    const int width = image.width();
+    const int height = image.height();
+    uchar *bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    if (screen.ScrollRows() > 0) {
+        const int shift = std::min(screen.ScrollRows() * screen.LineHeight(), height);
+        const int kept = height - shift;
+        std::memmove(bits, bits + shift * bytesPerLine, size_t(kept) * size_t(bytesPerLine));
+        const QRgb fill = background.rgb();
+        for (int y = kept; y < height; ++y)
+            std::fill_n(reinterpret_cast<QRgb *>(bits + y * bytesPerLine), width, fill);
     }
+
     const int charWidth = screen.CharWidth();
     const int lineHeight = screen.LineHeight();
     for (int row = screen.FirstRow(); row <= screen.LastRow(); ++row) {
         if (!screen.RowPending(row))
             continue;
         const int y = row * lineHeight + TCrtScreen::OriginY;
+        const int top = std::max(y, 0);
+        const int bottom = std::min(y + FTileHeight, height);
+        if (top >= bottom)
+            continue;
         for (int col = 0; col < screen.ColCount(); ++col) {
             const TCrtCell &cell = screen.Cell(col, row);
-            if (cell.Kind != TCellKind::Empty)
-                DrawCell(cell, col * charWidth + TCrtScreen::OriginX, y, image);
+            if (cell.Kind == TCellKind::Empty)
+                continue;
+            // The cell's box, clipped to the image, copied from its ready-drawn tile.
+            const int x = col * charWidth + TCrtScreen::OriginX;
+            const int right = std::min(x + FTileWidth, width);
+            if (x >= right)
+                continue;
+            const QImage &tile = Tile(cell);
+            const qsizetype tileLine = tile.bytesPerLine();
+            const int sourceX = cell.Kind == TCellKind::Trail ? FTileWidth : 0;
+            const uchar *src = tile.constBits() + (top - y) * tileLine + sourceX * qsizetype(sizeof(QRgb));
+            uchar *dst = bits + top * bytesPerLine + x * qsizetype(sizeof(QRgb));
+            const size_t bytes = size_t(right - x) * sizeof(QRgb);
+            for (int line = top; line < bottom; ++line) {
+                std::memcpy(dst, src, bytes);
+                src += tileLine;
+                dst += bytesPerLine;
+            }
         }
     }
     screen.ResetPending();
