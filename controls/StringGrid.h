@@ -20,7 +20,7 @@ class TStringGrid : public QAbstractScrollArea
     Q_OBJECT
 
 public:
-    TStringGrid(int colCount, int rowCount, QWidget *parent = nullptr);
+    explicit TStringGrid(int colCount, int rowCount, QWidget *parent = nullptr);
 
     int ColCount() const { return FColCount; }
     int RowCount() const { return FRowCount; }
