@@ -1,6 +1,6 @@
 #include "controls/CrtRenderer.h"
 
-#include "controls/TColorQt.h"
+#include "controls/ColorConv.h"
 #include "core/CodePage.h"
 
 #include <QPainter>

@@ -9,7 +9,7 @@ QFont KoreanFixedFont(int pixelSize)
 {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
-        for (const QString &name : {u"GulimChe"_s, u"NanumGothicCoding"_s, u"D2Coding"_s, u"Noto Sans Mono CJK KR"_s}) {
+        for (const QString &name : {u"굴림체"_s, u"GulimChe"_s, u"NanumGothicCoding"_s, u"D2Coding"_s, u"Noto Sans Mono CJK KR"_s}) {
             if (installed.contains(name, Qt::CaseInsensitive))
                 return name;
         }

@@ -1,6 +1,6 @@
 #include "controls/StringGrid.h"
 
-#include "controls/TColorQt.h"
+#include "controls/ColorConv.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

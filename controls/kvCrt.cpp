@@ -1,7 +1,7 @@
 #include "controls/kvCrt.h"
 
 #include "controls/KoreanFixedFont.h"
-#include "controls/TColorQt.h"
+#include "controls/ColorConv.h"
 
 #include <QEvent>
 #include <QFontMetrics>
