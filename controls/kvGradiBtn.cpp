@@ -1,12 +1,9 @@
 #include "controls/kvGradiBtn.h"
 
-#include "controls/ButtonActionLink.h"
-#include "controls/ColorConv.h"
 #include "controls/GdiCanvas.h"
 #include "controls/GradiPaint.h"
 #include "controls/kvGradiClrs.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -20,7 +17,7 @@ constexpr Qt::KeyboardModifiers ShiftCtrlAlt = Qt::ShiftModifier | Qt::ControlMo
 
 }  // namespace
 
-TkvGradiButton::TkvGradiButton(QWidget *parent) : QAbstractButton(parent)
+TkvGradiButton::TkvGradiButton(QWidget *parent) : TkvGradiControl(clWindow, parent)
 {
     setFocusPolicy(Qt::ClickFocus);
     resize(75, 25);
@@ -36,58 +33,6 @@ TkvGradiButton::~TkvGradiButton()
 {
     if (FWatchedWindow)
         FWatchedWindow->removeEventFilter(this);
-}
-
-void TkvGradiButton::SetColors(TkvGradiColors *colors)
-{
-    if (colors == FColors)
-        return;
-    disconnect(FColorsGone);
-    FColors = colors;
-    if (colors)
-        FColorsGone = connect(colors, &QObject::destroyed, this, qOverload<>(&QWidget::update));
-    update();
-}
-
-void TkvGradiButton::SetCapX(int value)
-{
-    FCapX = value;
-    update();
-}
-
-void TkvGradiButton::SetCapY(int value)
-{
-    FCapY = value;
-    update();
-}
-
-void TkvGradiButton::SetIconX(int value)
-{
-    FIconX = value;
-    update();
-}
-
-void TkvGradiButton::SetIconY(int value)
-{
-    FIconY = value;
-    update();
-}
-
-void TkvGradiButton::SetImages(const QList<QPixmap> *images)
-{
-    if (images)
-        FImages = *images;
-    else
-        FImages.reset();
-    update();
-}
-
-void TkvGradiButton::SetImageIndex(int value)
-{
-    if (value == FImageIndex)
-        return;
-    FImageIndex = value;
-    update();
 }
 
 void TkvGradiButton::SetMarked(bool value)
@@ -106,14 +51,6 @@ void TkvGradiButton::SetGrayed(bool value)
     update();
 }
 
-void TkvGradiButton::SetVerticalGradi(bool value)
-{
-    if (value == FVerticalGradi)
-        return;
-    FVerticalGradi = value;
-    update();
-}
-
 bool TkvGradiButton::TabStop() const
 {
     return focusPolicy() == Qt::StrongFocus;
@@ -126,9 +63,8 @@ void TkvGradiButton::SetTabStop(bool value)
 
 void TkvGradiButton::SetColor(TColor value)
 {
-    FColor = value;
     FParentColor = false;
-    update();
+    TkvGradiControl::SetColor(value);
 }
 
 void TkvGradiButton::SetParentColor(bool value)
@@ -137,25 +73,13 @@ void TkvGradiButton::SetParentColor(bool value)
     update();
 }
 
-void TkvGradiButton::SetAction(QAction *action)
-{
-    delete FActionLink;
-    FActionLink = action ? new TButtonActionLink(this, action) : nullptr;
-}
-
-QAction *TkvGradiButton::Action() const
-{
-    return FActionLink ? FActionLink->Action() : nullptr;
-}
-
 void TkvGradiButton::Click()
 {
     QPointer<TkvGradiButton> self(this);
     emit clicked();
     if (!self)
         return;
-    if (FActionLink)
-        FActionLink->Trigger();
+    TriggerAction();
     if (!self || FModalResult == 0)
         return;
     if (auto *dialog = qobject_cast<QDialog *>(window())) {
@@ -166,18 +90,13 @@ void TkvGradiButton::Click()
     }
 }
 
-QColor TkvGradiButton::Rgb(TColor color) const
-{
-    return TColorToQColor(color, palette());
-}
-
 void TkvGradiButton::FillGradient(QImage &image, const TkvGradiColors &s)
 {
     TGdiCanvas canvas(image);
     const int w = image.width();
     const int h = image.height();
-    TGradiStepper colour(Rgb(s.clrBegin()), Rgb(s.clrEnd()), FVerticalGradi ? w : h);
-    if (FVerticalGradi) {
+    TGradiStepper colour = Stepper(s, w, h);
+    if (VerticalGradi()) {
         for (int x = 2; x <= w - 2; ++x) {
             canvas.SetPen(colour.Color());
             canvas.Line(x, 0, x, h);
@@ -223,20 +142,17 @@ void TkvGradiButton::DrawDownFace(QImage &image, const TkvGradiColors &s)
     canvas.Rectangle(1, 1, w - 1, h - 1, true);
 }
 
-void TkvGradiButton::PaintButton(QPainter &painter)
+bool TkvGradiButton::DrawButton(QImage &image)
 {
-    if (!FColors)
-        return;
-    const TkvGradiColors &s = *ChooseGradiColors(FColors, hasFocus(), FMouseIn);
-    const int w = width();
-    const int h = height();
-    if (w <= 0 || h <= 0)
-        return;
+    if (!Colors())
+        return false;
+    const TkvGradiColors &s = *ChooseGradiColors(Colors(), hasFocus(), FMouseIn);
+    const int w = image.width();
+    const int h = image.height();
 
-    QImage image(w, h, QImage::Format_RGB32);
     QColor corner;
     if (!FParentColor)
-        corner = Rgb(FColor);
+        corner = Rgb(Color());
     else if (const QWidget *p = parentWidget())
         corner = p->palette().color(p->backgroundRole());
     else
@@ -256,25 +172,22 @@ void TkvGradiButton::PaintButton(QPainter &painter)
     }
 
     TGdiCanvas canvas(image);
-    if (FImages && FImageIndex >= 0 && FImageIndex < FImages->size()) {
-        QPainter p(&image);
-        p.drawPixmap(FIconX, FIconY, FImages->at(FImageIndex));
-    }
+    DrawIcon(image);
 
-    const int shift = pressed && !FImages ? 1 : 0;
+    const int shift = pressed && !HasImages() ? 1 : 0;
     QRect focusArea(0, 0, w, h);  // left, top, width, height as the caption step leaves it
-    if (FCapX < 0) {
-        focusArea = QRect(1 + shift, 1, w - 1, h - 1);
+    if (CapX() < 0) {
+        focusArea = CaptionArea(shift);
         canvas.TextCentred(focusArea.left(), focusArea.top(), focusArea.left() + focusArea.width(),
                            focusArea.top() + focusArea.height(), caption, font(), captionColour);
     } else {
-        const int x = FCapX + shift;
+        const int x = CapX() + shift;
         const qsizetype bar = caption.indexOf(QLatin1Char('|'));
         if (bar >= 0) {
-            canvas.TextAt(x, FCapY, caption.left(bar), font(), captionColour);
-            canvas.TextAt(x, FCapY + 13, caption.mid(bar + 1), font(), captionColour);
+            canvas.TextAt(x, CapY(), caption.left(bar), font(), captionColour);
+            canvas.TextAt(x, CapY() + 13, caption.mid(bar + 1), font(), captionColour);
         } else {
-            canvas.TextAt(x, FCapY, caption, font(), captionColour);
+            canvas.TextAt(x, CapY(), caption, font(), captionColour);
         }
     }
 
@@ -294,13 +207,7 @@ void TkvGradiButton::PaintButton(QPainter &painter)
                                   focusArea.top() + focusArea.height() - 3);
     }
 
-    painter.drawImage(0, 0, image);
-}
-
-void TkvGradiButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    PaintButton(painter);
+    return true;
 }
 
 bool TkvGradiButton::CanFocus() const
@@ -412,35 +319,28 @@ void TkvGradiButton::keyReleaseEvent(QKeyEvent *e)
 
 void TkvGradiButton::focusInEvent(QFocusEvent *e)
 {
-    QAbstractButton::focusInEvent(e);
+    TkvGradiControl::focusInEvent(e);
     update();
 }
 
 void TkvGradiButton::focusOutEvent(QFocusEvent *e)
 {
-    QAbstractButton::focusOutEvent(e);
+    TkvGradiControl::focusOutEvent(e);
     FKeyDown = false;
     FMouseDown = false;
     update();
 }
 
-void TkvGradiButton::enterEvent(QEnterEvent *e)
-{
-    QAbstractButton::enterEvent(e);
-    FMouseIn = true;
-    repaint();
-}
-
 void TkvGradiButton::leaveEvent(QEvent *e)
 {
-    QAbstractButton::leaveEvent(e);
+    TkvGradiControl::leaveEvent(e);
     FMouseIn = false;
     update();
 }
 
 void TkvGradiButton::changeEvent(QEvent *e)
 {
-    QAbstractButton::changeEvent(e);
+    TkvGradiControl::changeEvent(e);
     if (e->type() == QEvent::EnabledChange && !isEnabled()) {
         // A disabled button gets no release: drop a press under way.
         FSysPressed = false;
@@ -480,7 +380,7 @@ bool TkvGradiButton::event(QEvent *e)
     default:
         break;
     }
-    return QAbstractButton::event(e);
+    return TkvGradiControl::event(e);
 }
 
 bool TkvGradiButton::eventFilter(QObject *watched, QEvent *e)
@@ -498,5 +398,5 @@ bool TkvGradiButton::eventFilter(QObject *watched, QEvent *e)
             return true;
         }
     }
-    return QAbstractButton::eventFilter(watched, e);
+    return TkvGradiControl::eventFilter(watched, e);
 }

@@ -1,18 +1,9 @@
 #pragma once
 
-#include "controls/kvGradiClrs.h"
+#include "controls/kvGradiControl.h"
 #include "core/TColor.h"
 
-#include <QAbstractButton>
-#include <QList>
-#include <QMetaObject>
-#include <QPixmap>
 #include <QPointer>
-
-#include <optional>
-
-class QAction;
-class TButtonActionLink;
 
 // The program's push button, drawn entirely by the program: a face of colour bands between
 // a rounded border with bright and shadow lines, an optional icon, a caption centred or at a
@@ -25,7 +16,7 @@ class TButtonActionLink;
 // the focused control leaves the key unused, Alt with the caption's "&" character clicks it;
 // a double click gives two clicks with doubleClicked() between them. ModalResult ends the
 // modal QDialog the button lies on with that result after the click.
-class TkvGradiButton : public QAbstractButton
+class TkvGradiButton : public TkvGradiControl
 {
     Q_OBJECT
 
@@ -33,25 +24,6 @@ public:
     explicit TkvGradiButton(QWidget *parent = nullptr);
     explicit TkvGradiButton(const QString &caption, QWidget *parent = nullptr);
     ~TkvGradiButton() override;
-
-    TkvGradiColors *Colors() const { return FColors; }
-    void SetColors(TkvGradiColors *colors);
-
-    int CapX() const { return FCapX; }
-    void SetCapX(int value);
-    int CapY() const { return FCapY; }
-    void SetCapY(int value);
-    int IconX() const { return FIconX; }
-    void SetIconX(int value);
-    int IconY() const { return FIconY; }
-    void SetIconY(int value);
-
-    // The icon source; the list is copied (pixmaps are shared). nullptr = no image list, and
-    // then a pressed button moves its caption 1 pixel to the right.
-    void SetImages(const QList<QPixmap> *images);
-    bool HasImages() const { return FImages.has_value(); }
-    int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int value);
 
     bool Default() const { return FDefault; }
     void SetDefault(bool value) { FDefault = value; }  // shows at the next paint
@@ -63,28 +35,18 @@ public:
     void SetGrayed(bool value);
     bool DrawFocus() const { return FDrawFocus; }
     void SetDrawFocus(bool value) { FDrawFocus = value; }
-    bool VerticalGradi() const { return FVerticalGradi; }
-    void SetVerticalGradi(bool value);
     int ModalResult() const { return FModalResult; }
     void SetModalResult(int value) { FModalResult = value; }
     bool TabStop() const;
     void SetTabStop(bool value);
 
-    // The colour of the corners outside the border; by default the parent's background.
-    TColor Color() const { return FColor; }
-    void SetColor(TColor value);
+    // The corners take the parent's background until a Color is set.
+    void SetColor(TColor value) override;
     bool ParentColor() const { return FParentColor; }
     void SetParentColor(bool value);
 
-    // Enabled follows the action, a click triggers it, its text and tool tip are shown.
-    void SetAction(QAction *action);
-    QAction *Action() const;
-
     // The click of every path: clicked(), then the action, then the modal result.
     void Click();
-
-    // Draws the whole button at (0, 0) of the painter through one off-screen image.
-    void PaintButton(QPainter &painter);
 
     QSize sizeHint() const override { return QSize(75, 25); }
 
@@ -95,9 +57,9 @@ signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
 
 protected:
+    bool DrawButton(QImage &image) override;
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
-    void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -106,7 +68,6 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
-    void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
     void changeEvent(QEvent *e) override;
 
@@ -115,31 +76,18 @@ private:
     bool PressDown(const QMouseEvent *e);
     void KeyboardClick();
     void WatchWindow();
-    QColor Rgb(TColor color) const;
     void DrawUpFace(QImage &image, const TkvGradiColors &s);
     void DrawDownFace(QImage &image, const TkvGradiColors &s);
     void FillGradient(QImage &image, const TkvGradiColors &s);
 
-    QPointer<TkvGradiColors> FColors;
-    QMetaObject::Connection FColorsGone;
-    std::optional<QList<QPixmap>> FImages;
-    TButtonActionLink *FActionLink = nullptr;
     QPointer<QWidget> FWatchedWindow;
-    TColor FColor = clWindow;
     bool FParentColor = true;
-    int FCapX = -1;
-    int FCapY = -1;
-    int FIconX = 5;
-    int FIconY = 5;
-    int FImageIndex = -1;
     int FModalResult = 0;
-    bool FVerticalGradi = false;
     bool FGrayed = false;
     bool FDefault = false;
     bool FCancel = false;
     bool FMarked = false;
     bool FDrawFocus = false;
-    bool FMouseIn = false;
     bool FMouseDown = false;
     bool FKeyDown = false;
     bool FSysPressed = false;  // pressed by the mouse as a plain button window would be

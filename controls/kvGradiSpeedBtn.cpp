@@ -1,12 +1,9 @@
 #include "controls/kvGradiSpeedBtn.h"
 
-#include "controls/ButtonActionLink.h"
-#include "controls/ColorConv.h"
 #include "controls/GdiCanvas.h"
 #include "controls/GradiPaint.h"
 #include "controls/kvGradiClrs.h"
 
-#include <QAction>
 #include <QFontMetrics>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -18,7 +15,8 @@
 
 using TButtonState = TkvGradiSpeedButton::TButtonState;
 
-TkvGradiSpeedButton::TkvGradiSpeedButton(QWidget *parent) : QAbstractButton(parent)
+TkvGradiSpeedButton::TkvGradiSpeedButton(QWidget *parent)
+    : TkvGradiControl(clBtnFace, parent)
 {
     setFocusPolicy(Qt::NoFocus);
     resize(23, 22);
@@ -28,17 +26,6 @@ TkvGradiSpeedButton::TkvGradiSpeedButton(const QString &caption, QWidget *parent
     : TkvGradiSpeedButton(parent)
 {
     setText(caption);
-}
-
-void TkvGradiSpeedButton::SetColors(TkvGradiColors *colors)
-{
-    if (colors == FColors)
-        return;
-    disconnect(FColorsGone);
-    FColors = colors;
-    if (colors)
-        FColorsGone = connect(colors, &QObject::destroyed, this, qOverload<>(&QWidget::update));
-    update();
 }
 
 QList<TkvGradiSpeedButton *> TkvGradiSpeedButton::GroupPeers() const
@@ -125,83 +112,12 @@ void TkvGradiSpeedButton::SetFontRotate(int value)
     update();
 }
 
-void TkvGradiSpeedButton::SetCapX(int value)
-{
-    FCapX = value;
-    update();
-}
-
-void TkvGradiSpeedButton::SetCapY(int value)
-{
-    FCapY = value;
-    update();
-}
-
-void TkvGradiSpeedButton::SetIconX(int value)
-{
-    FIconX = value;
-    update();
-}
-
-void TkvGradiSpeedButton::SetIconY(int value)
-{
-    FIconY = value;
-    update();
-}
-
-void TkvGradiSpeedButton::SetImages(const QList<QPixmap> *images)
-{
-    if (images)
-        FImages = *images;
-    else
-        FImages.reset();
-    update();
-}
-
-void TkvGradiSpeedButton::SetImageIndex(int value)
-{
-    if (value == FImageIndex)
-        return;
-    FImageIndex = value;
-    update();
-}
-
-void TkvGradiSpeedButton::SetVerticalGradi(bool value)
-{
-    if (value == FVerticalGradi)
-        return;
-    FVerticalGradi = value;
-    update();
-}
-
-void TkvGradiSpeedButton::SetColor(TColor value)
-{
-    FColor = value;
-    update();
-}
-
-void TkvGradiSpeedButton::SetAction(QAction *action)
-{
-    delete FActionLink;
-    FActionLink = action ? new TButtonActionLink(this, action) : nullptr;
-}
-
-QAction *TkvGradiSpeedButton::Action() const
-{
-    return FActionLink ? FActionLink->Action() : nullptr;
-}
-
 void TkvGradiSpeedButton::Click()
 {
     QPointer<TkvGradiSpeedButton> self(this);
     emit clicked(FDown);
-    if (self && FActionLink)
-        FActionLink->Trigger();
-}
-
-QColor TkvGradiSpeedButton::Rgb(TColor color) const
-{
-    return TColorToQColor(color, palette());
+    if (self)
+        TriggerAction();
 }
 
 void TkvGradiSpeedButton::CorrectState()
@@ -218,14 +134,14 @@ void TkvGradiSpeedButton::FillGradient(QImage &image, const TkvGradiColors &s)
     const int w = image.width();
     const int h = image.height();
     const int d = std::clamp(FRoundDegree, 0, std::min(w, h) / 2);
-    TGradiStepper colour(Rgb(s.clrBegin()), Rgb(s.clrEnd()), FVerticalGradi ? w : h);
+    TGradiStepper colour = Stepper(s, w, h);
     auto band = [&](int x1, int y1, int x2, int y2) {
         canvas.SetPen(colour.Color());
         canvas.Line(x1, y1, x2, y2);
         colour.Step();
     };
     // Bands at both ends are shortened so that the face follows the cut corners.
-    if (FVerticalGradi) {
+    if (VerticalGradi()) {
         for (int i = 1; i <= d; ++i)
             band(i, d - i, i, h - (d - i));
         for (int x = d + 1; x <= w - d - 1; ++x)
@@ -292,21 +208,15 @@ void TkvGradiSpeedButton::PaintStandard(QImage &image)
     style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
 }
 
-void TkvGradiSpeedButton::PaintButton(QPainter &painter)
+bool TkvGradiSpeedButton::DrawButton(QImage &image)
 {
-    const int w = width();
-    const int h = height();
-    if (w <= 0 || h <= 0)
-        return;
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Rgb(FColor).rgb());
+    image.fill(Rgb(Color()).rgb());
     CorrectState();
-    if (!FColors) {
+    if (!Colors()) {
         PaintStandard(image);
-        painter.drawImage(0, 0, image);
-        return;
+        return true;
     }
-    const TkvGradiColors &s = *ChooseGradiColors(FColors, false, FMouseIn);
+    const TkvGradiColors &s = *ChooseGradiColors(Colors(), false, FMouseIn);
     const QString caption = StripFirstAmpersand(text());
 
     const bool up = FState == TButtonState::bsUp || FState == TButtonState::bsDisabled;
@@ -314,44 +224,33 @@ void TkvGradiSpeedButton::PaintButton(QPainter &painter)
         DrawUpFace(image, s);
     else
         DrawDownFace(image, s);
-    if (FImages && FImageIndex >= 0 && FImageIndex < FImages->size()) {
-        QPainter p(&image);
-        p.drawPixmap(FIconX, FIconY, FImages->at(FImageIndex));
-    }
+    DrawIcon(image);
     const QColor captionColour = Rgb(up ? s.clrText() : s.clrDownText());
 
     // Only a button held by the pointer moves its caption, and only without an image list.
-    const int shift = FState == TButtonState::bsDown && !FImages ? 1 : 0;
+    const int shift = FState == TButtonState::bsDown && !HasImages() ? 1 : 0;
     TGdiCanvas canvas(image);
-    if (FCapX < 0) {
-        const int left = 1 + shift;
-        const int top = 1;
-        const int right = w + shift;
-        const int bottom = h;
+    if (CapX() < 0) {
+        const QRect area = CaptionArea(shift);
         if (FFontRotate > 0) {
             // The text routine centres the unturned text box, then turns about its corner.
             const QFontMetrics metrics(font());
-            const int x = left + (right - left - metrics.horizontalAdvance(caption)) / 2;
-            const int y = top + (bottom - top - metrics.height()) / 2;
+            const int x = area.left() + (area.width() - metrics.horizontalAdvance(caption)) / 2;
+            const int y = area.top() + (area.height() - metrics.height()) / 2;
             canvas.TextRotated(x, y, FFontRotate, caption, font(), captionColour);
         } else {
-            canvas.TextCentred(left, top, right, bottom, caption, font(), captionColour);
+            canvas.TextCentred(area.left(), area.top(), area.left() + area.width(),
+                               area.top() + area.height(), caption, font(), captionColour);
         }
     } else if (FFontRotate > 0) {
-        canvas.TextRotated(FCapX + shift, FCapY, FFontRotate, caption, font(), captionColour);
+        canvas.TextRotated(CapX() + shift, CapY(), FFontRotate, caption, font(), captionColour);
     } else {
-        canvas.TextAt(FCapX + shift, FCapY, caption, font(), captionColour);
+        canvas.TextAt(CapX() + shift, CapY(), caption, font(), captionColour);
     }
 
     if (FState == TButtonState::bsDisabled)
         GrayImage(image, 120);
-    painter.drawImage(0, 0, image);
-}
-
-void TkvGradiSpeedButton::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    PaintButton(painter);
+    return true;
 }
 
 bool TkvGradiSpeedButton::Over(const QPoint &pos) const
@@ -413,23 +312,17 @@ void TkvGradiSpeedButton::mouseDoubleClickEvent(QMouseEvent *e)
         mousePressEvent(e);
 }
 
-void TkvGradiSpeedButton::enterEvent(QEnterEvent *e)
-{
-    QAbstractButton::enterEvent(e);
-    FMouseIn = true;
-    repaint();
-}
-
 void TkvGradiSpeedButton::leaveEvent(QEvent *e)
 {
-    QAbstractButton::leaveEvent(e);
+    // Painted at once, as for every notice of this button.
+    TkvGradiControl::leaveEvent(e);
     FMouseIn = false;
     repaint();
 }
 
 void TkvGradiSpeedButton::changeEvent(QEvent *e)
 {
-    QAbstractButton::changeEvent(e);
+    TkvGradiControl::changeEvent(e);
     if (e->type() == QEvent::EnabledChange) {
         if (!isEnabled())
             FDragging = false;
@@ -447,5 +340,5 @@ bool TkvGradiSpeedButton::event(QEvent *e)
             Click();
         return true;
     }
-    return QAbstractButton::event(e);
+    return TkvGradiControl::event(e);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QString>
 
 #include <tuple>
+#include <utility>
 
-// Helpers of the look tests: pixels as (r, g, b) and the area where two pictures differ.
+// Helpers of the look tests: pixels as (r, g, b), the area where two pictures differ, a
+// button's own painting with and without its caption.
 namespace looktest {
 
 using Rgb = std::tuple<int, int, int>;
@@ -42,6 +46,37 @@ QImage Paint(TWidget &widget)
     QPainter painter(&image);
     widget.PaintButton(painter);
     return image;
+}
+
+// The caption font of the monitor's buttons (Arial, 11 pixels), without smoothing so that
+// caption pixels are exact.
+inline QFont CaptionFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+// The button painted without a caption and with the given one; its own caption is kept.
+template <typename TButton>
+std::pair<QImage, QImage> PaintWithoutAndWithCaption(TButton &button, const QString &caption)
+{
+    const QString old = button.text();
+    button.setText(QString());
+    QImage blank = Paint(button);
+    button.setText(caption);
+    QImage with = Paint(button);
+    button.setText(old);
+    return {blank, with};
+}
+
+// The smallest rectangle holding the pixels the caption changes.
+template <typename TButton>
+QRect CaptionBox(TButton &button, const QString &caption)
+{
+    const auto [blank, with] = PaintWithoutAndWithCaption(button, caption);
+    return DiffBox(blank, with);
 }
 
 }  // namespace looktest

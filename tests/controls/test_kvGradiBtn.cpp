@@ -17,20 +17,12 @@
 #include <memory>
 
 using looktest::At;
-using looktest::DiffBox;
+using looktest::CaptionFont;
 using looktest::Gray;
 using looktest::Paint;
 using looktest::Rgb;
 
 namespace {
-
-QFont CaptionFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
 
 // A window holding one button with the given colour set; shown on demand.
 class GradiButtonTest : public ::testing::Test
@@ -54,14 +46,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
+    // The painting with the caption, magenta where the caption leaves it unchanged.
     QImage CaptionOnly(const QString &caption)
     {
-        const QString old = button->text();
-        button->setText(QString());
-        const QImage blank = Paint(*button);
-        button->setText(caption);
-        const QImage with = Paint(*button);
-        button->setText(old);
+        const auto [blank, with] = looktest::PaintWithoutAndWithCaption(*button, caption);
         QImage diff = with;
         for (int y = 0; y < diff.height(); ++y)
             for (int x = 0; x < diff.width(); ++x)
@@ -70,16 +58,7 @@ protected:
         return diff;
     }
 
-    QRect CaptionBox(const QString &caption)
-    {
-        const QString old = button->text();
-        button->setText(QString());
-        const QImage blank = Paint(*button);
-        button->setText(caption);
-        const QImage with = Paint(*button);
-        button->setText(old);
-        return DiffBox(blank, with);
-    }
+    QRect CaptionBox(const QString &caption) { return looktest::CaptionBox(*button, caption); }
 
     QWidget window;
     TkvGradiColors *aboutColors = nullptr;
@@ -136,6 +115,15 @@ TEST_F(GradiButtonTest, SystemColourPaintsAsTheCurrentButtonFace)
     aboutColors->SetClrBegin(clBtnFace);
     aboutColors->SetClrEnd(clBtnFace);
     EXPECT_EQ(At(Paint(*button), 20, 12), Rgb(12, 34, 56));
+}
+
+TEST_F(GradiButtonTest, SettingAColourEndsTheParentColourAlsoThroughTheSharedBase)
+{
+    EXPECT_TRUE(button->ParentColor());
+    TkvGradiControl *control = button;  // as code handling both kinds of button sees it
+    control->SetColor(RgbColor(200, 100, 50));
+    EXPECT_EQ(button->Color(), RgbColor(200, 100, 50));
+    EXPECT_FALSE(button->ParentColor());
 }
 
 TEST_F(GradiButtonTest, DefaultDrawsItsWholeFrameInTheDefaultColour)

@@ -13,6 +13,7 @@
 #include <memory>
 
 using looktest::At;
+using looktest::CaptionFont;
 using looktest::DiffBox;
 using looktest::Gray;
 using looktest::Paint;
@@ -20,14 +21,6 @@ using looktest::Rgb;
 using TState = TkvGradiSpeedButton::TButtonState;
 
 namespace {
-
-QFont CaptionFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(11);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
 
 class SpeedButtonTest : public ::testing::Test
 {
@@ -69,14 +62,7 @@ protected:
         return b;
     }
 
-    QRect CaptionBox(TkvGradiSpeedButton *b)
-    {
-        const QString caption = b->text();
-        b->setText(QString());
-        const QImage blank = Paint(*b);
-        b->setText(caption);
-        return DiffBox(blank, Paint(*b));
-    }
+    QRect CaptionBox(TkvGradiSpeedButton *b) { return looktest::CaptionBox(*b, b->text()); }
 
     void Show()
     {
@@ -136,10 +122,7 @@ TEST_F(SpeedButtonTest, DownSendItemIsFlatNearWhiteWithABlackCaptionAtItsPoint)
     EXPECT_EQ(At(image, 1, 0), Gray(0));
     EXPECT_EQ(At(image, 0, 0), Rgb(1, 2, 3));
     EXPECT_EQ(CaptionBox(b), up);  // no move while merely down
-    b->setText(QString());
-    const QImage blank = Paint(*b);
-    b->setText(QStringLiteral("1"));
-    const QImage with = Paint(*b);
+    const auto [blank, with] = looktest::PaintWithoutAndWithCaption(*b, QStringLiteral("1"));
     const QRect box = DiffBox(blank, with);
     EXPECT_GE(box.left(), 8);
     EXPECT_GE(box.top(), 5);
