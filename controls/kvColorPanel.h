@@ -1,16 +1,14 @@
 #pragma once
 
-#include "controls/PanelFace.h"
+#include "controls/KvCustomPanel.h"
 #include "core/TColor.h"
-
-#include <QFrame>
 
 #include <array>
 
 // An ordinary panel (its colour, bevels, a one-line caption placed by Alignment) with each of
 // its four edges drawn over it in a colour of its own, BorderThick pixels wide; an edge in
 // clNone is not drawn. The edges start black; the outer bevel starts off.
-class TkvColorPanel : public QFrame
+class TkvColorPanel : public TkvCustomPanel
 {
     Q_OBJECT
 
@@ -34,48 +32,19 @@ public:
     int BorderThick() const { return FBorderThick; }
     void SetBorderThick(int value);  // any value is taken
 
-    TColor Color() const { return FColor; }
-    void SetColor(TColor value);
-    TColor FontColor() const { return FFontColor; }
-    void SetFontColor(TColor value);
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString &value);
-    Qt::Alignment Alignment() const { return FAlignment; }
-    void SetAlignment(Qt::Alignment value);
-    TBevelCut BevelOuter() const { return FBevelOuter; }
-    void SetBevelOuter(TBevelCut value);
-    TBevelCut BevelInner() const { return FBevelInner; }
-    void SetBevelInner(TBevelCut value);
-    int BevelWidth() const { return FBevelWidth; }
-    void SetBevelWidth(int value);
-    int BorderWidth() const { return FBorderWidth; }
-    void SetBorderWidth(int value);
+    using TkvCustomPanel::BevelOuter;
+    using TkvCustomPanel::SetBevelOuter;
+    using TkvCustomPanel::BevelInner;
+    using TkvCustomPanel::SetBevelInner;
+    using TkvCustomPanel::BevelWidth;
+    using TkvCustomPanel::SetBevelWidth;
 
     QSize sizeHint() const override { return QSize(185, 41); }
 
-signals:
-    void mouseEntered();
-    void mouseLeft();
-    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint &pos);
-
 protected:
     void paintEvent(QPaintEvent *e) override;
-    void enterEvent(QEnterEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
 
 private:
-    QColor Rgb(TColor color) const;
-    void UpdateMargins();
-
     std::array<TColor, 4> FEdges{};
     int FBorderThick = 1;
-    TColor FColor = clBtnFace;
-    TColor FFontColor = clWindowText;
-    QString FCaption;
-    Qt::Alignment FAlignment = Qt::AlignHCenter;
-    TBevelCut FBevelOuter = TBevelCut::bvNone;
-    TBevelCut FBevelInner = TBevelCut::bvNone;
-    int FBevelWidth = 1;
-    int FBorderWidth = 0;
 };
