@@ -1,4 +1,6 @@
 #include "app/ascii.h"
+#include "controls/ColorConv.h"
+#include "controls/KoreanFixedFont.h"
 
 #include "core/TColor.h"
 
@@ -25,27 +27,6 @@ constexpr std::array<const char *, 33> ControlNames = {
     "vt",  "ff",  "cr",  "so",  "si",  "dle", "dc1", "dc2", "dc3", "dc4", "nak",
     "syn", "etb", "can", "em",  "sub", "esc", "fs",  "gs",  "rs",  "us",  "sp"};
 
-QColor ToQColor(TColor c)
-{
-    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
-}
-
-// The fixed-pitch Korean face the table is designed in, or the nearest one installed.
-QFont KoreanFixedFont(int pixelSize)
-{
-    const QStringList installed = QFontDatabase::families();
-    for (const QString &family : {u"굴림체"_s, u"GulimChe"_s, u"NanumGothicCoding"_s,
-                                  u"D2Coding"_s, u"Noto Sans Mono CJK KR"_s}) {
-        if (installed.contains(family, Qt::CaseInsensitive)) {
-            QFont font(family);
-            font.setPixelSize(pixelSize);
-            return font;
-        }
-    }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 // The character column holds the control codes themselves; left to the item view, a line
 // feed would be laid out as two lines and shown as an ellipsis. They draw as blanks, as the
@@ -117,7 +98,7 @@ TfrmAscii::TfrmAscii(QWidget *parent)
     grid->setItemDelegateForColumn(0, new TCharColumnDelegate(grid));
 
     QPalette colours = grid->palette();
-    colours.setColor(QPalette::Base, ToQColor(CellColor));
+    colours.setColor(QPalette::Base, TColorToQColor(CellColor));
     colours.setColor(QPalette::Text, Qt::black);
     grid->setPalette(colours);
 
@@ -130,7 +111,7 @@ TfrmAscii::TfrmAscii(QWidget *parent)
     titles->setFixedHeight(RowHeight);
     titles->setStyleSheet(u"QHeaderView::section { background-color: %1; color: black;"
                           u" border: none; padding-left: 2px; }"_s
-                              .arg(ToQColor(FixedCellColor).name()));
+                              .arg(TColorToQColor(FixedCellColor).name()));
     QHeaderView *rows = grid->verticalHeader();
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(RowHeight);
@@ -148,7 +129,7 @@ TfrmAscii::TfrmAscii(QWidget *parent)
             if (col == 0) {
                 // The character column is fixed: centred, in the title colour, never selected.
                 item->setTextAlignment(Qt::AlignCenter);
-                item->setBackground(ToQColor(FixedCellColor));
+                item->setBackground(TColorToQColor(FixedCellColor));
                 item->setFlags(Qt::ItemIsEnabled);
             } else {
                 item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,4 +1,5 @@
 #include "controls/TerminalView.h"
+#include "controls/KoreanFixedFont.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -42,19 +43,7 @@ TAdTerminal::~TAdTerminal() = default;
 
 QFont TAdTerminal::TerminalFont()
 {
-    const QStringList installed = QFontDatabase::families();
-    for (const QString &family :
-         {u"GulimChe"_s, u"NanumGothicCoding"_s, u"D2Coding"_s, u"Noto Sans Mono CJK KR"_s}) {
-        if (installed.contains(family, Qt::CaseInsensitive)) {
-            QFont font(family);
-            font.setPixelSize(FontPixelSize);
-            font.setStyleHint(QFont::TypeWriter);
-            return font;
-        }
-    }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(FontPixelSize);
-    return font;
+    return KoreanFixedFont(FontPixelSize);
 }
 
 QSize TAdTerminal::sizeHint() const

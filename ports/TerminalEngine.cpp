@@ -1,13 +1,11 @@
 #include "ports/TerminalEngine.h"
 
+#include "core/CodePage.h"
+
 #include <vterm.h>
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -25,52 +23,7 @@ VTermColor RgbOf(TColor c)
     return color;
 }
 
-// One iconv conversion, freed with its owner.
-class TIconv
-{
-public:
-    TIconv(const char *to, const char *from)
-        : m_cd(iconv_open(to, from))
-    {
-    }
-    ~TIconv()
-    {
-        if (m_cd != iconv_t(-1))
-            iconv_close(m_cd);
-    }
-    TIconv(const TIconv &) = delete;
-    TIconv &operator=(const TIconv &) = delete;
-
-    // Converts all of `in`; false if any of it cannot be converted.
-    bool Convert(const char *in, size_t size, std::string &out) const
-    {
-        if (m_cd == iconv_t(-1))
-            return false;
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char buffer[64];
-        auto *src = const_cast<char *>(in);
-        size_t left = size;
-        while (left > 0) {
-            char *dst = buffer;
-            size_t room = sizeof buffer;
-            const size_t rc = iconv(m_cd, &src, &left, &dst, &room);
-            out.append(buffer, size_t(dst - buffer));
-            if (rc == size_t(-1) && errno != E2BIG)
-                return false;
-        }
-        return true;
-    }
-
-private:
-    iconv_t m_cd;
-};
-
 } // namespace
-
-struct TTerminalEngine::TCp949
-{
-    TIconv toUtf8{"UTF-8", "CP949"};
-};
 
 void TTerminalEngine::TVTermFree::operator()(VTerm *vt) const
 {
@@ -81,7 +34,6 @@ TTerminalEngine::TTerminalEngine(int rows, int cols)
     : m_rows(rows)
     , m_cols(cols)
     , m_vt(vterm_new(rows, cols))
-    , m_cp949(std::make_unique<TCp949>())
     , m_damaged(size_t(rows) * size_t(cols), 0)
 {
     if (!m_vt)
@@ -152,15 +104,20 @@ void TTerminalEngine::SetDefaultColors(TColor fg, TColor bg)
 
 void TTerminalEngine::Feed(const QByteArray &bytes)
 {
-    std::string text;
-    text.reserve(size_t(bytes.size()) + 8);
+    QByteArray text;
+    text.reserve(bytes.size() + 8);
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (m_lead) {
             const char pair[2] = {char(m_lead), c};
             m_lead = 0;
-            if (IsCp949Trail(b) && m_cp949->toUtf8.Convert(pair, 2, text))
-                continue;
+            if (IsCp949Trail(b)) {
+                const QString character = FromCodePage(QByteArray(pair, 2));
+                if (character.size() == 1 && character.front() != QChar::ReplacementCharacter) {
+                    text += character.toUtf8();
+                    continue;
+                }
+            }
             // Not a character: the lead byte alone is unknown, the byte after it starts afresh.
             text += '?';
         }
@@ -171,8 +128,8 @@ void TTerminalEngine::Feed(const QByteArray &bytes)
         else
             text += '?';
     }
-    if (!text.empty())
-        vterm_input_write(m_vt.get(), text.data(), text.size());
+    if (!text.isEmpty())
+        vterm_input_write(m_vt.get(), text.constData(), size_t(text.size()));
     vterm_screen_flush_damage(m_screen);
 }
 
@@ -314,21 +271,5 @@ QByteArray TTerminalEngine::KeySequence(TTermKey key)
 
 QByteArray TTerminalEngine::TextToBytes(const QString &text)
 {
-    QByteArray bytes;
-    const TIconv toCp949("CP949", "UTF-8");
-    for (const QChar *p = text.constBegin(); p != text.constEnd(); ++p) {
-        if (p->unicode() < 0x80) {
-            bytes += char(p->unicode());
-            continue;
-        }
-        const qsizetype length = p->isHighSurrogate() && p + 1 != text.constEnd() ? 2 : 1;
-        const QByteArray utf8 = QStringView(p, length).toUtf8();
-        std::string converted;
-        if (toCp949.Convert(utf8.constData(), size_t(utf8.size()), converted))
-            bytes.append(converted.data(), qsizetype(converted.size()));
-        else
-            bytes += '?';
-        p += length - 1;
-    }
-    return bytes;
+    return ToCodePage(text);
 }

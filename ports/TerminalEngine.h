@@ -82,8 +82,6 @@ private:
     {
         void operator()(VTerm *vt) const;
     };
-    struct TCp949;
-
     // Rows and columns from start to end, end excluded.
     void Damage(int startRow, int endRow, int startCol, int endCol);
     void ApplyColors();
@@ -92,7 +90,6 @@ private:
     int m_cols;
     std::unique_ptr<VTerm, TVTermFree> m_vt;
     VTermScreen *m_screen = nullptr;
-    std::unique_ptr<TCp949> m_cp949;
     unsigned char m_lead = 0; // a CP949 lead byte waiting for its trail byte
     std::vector<char> m_damaged;
     int m_damageCount = 0;

@@ -1,0 +1,159 @@
+// Throughput of TApdComPort over a socat pty pair: bytes written by the peer and read through the
+// port with the event loop, then bytes sent through the port and read by the peer.
+#include "ports/SerialPort.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 Total = 64LL * 1024 * 1024;
+
+int OpenPeer(const QString &device)
+{
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY);
+    if (fd >= 0) {
+        termios tio{};
+        ::tcgetattr(fd, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(fd, TCSANOW, &tio);
+    }
+    return fd;
+}
+
+double MegabytesPerSecond(qint64 bytes, qint64 nsecs)
+{
+    return double(bytes) / (1024.0 * 1024.0) / (double(nsecs) / 1e9);
+}
+
+double Receive(TApdComPort &port, int peer)
+{
+    qint64 received = 0;
+    QEventLoop loop;
+    const auto connection = QObject::connect(&port, &TApdComPort::TriggerAvail, &loop, [&] {
+        received += port.ReadAll().size();
+        if (received >= Total)
+            loop.quit();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    std::thread writer([peer] {
+        QByteArray chunk(64 * 1024, '\0');
+        for (int i = 0; i < chunk.size(); ++i)
+            chunk[i] = char(i * 31);
+        qint64 done = 0;
+        while (done < Total) {
+            const ssize_t n = ::write(peer, chunk.constData(), size_t(std::min<qint64>(chunk.size(), Total - done)));
+            if (n <= 0)
+                return;
+            done += n;
+        }
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const qint64 elapsed = clock.nsecsElapsed();
+    writer.join();
+    QObject::disconnect(connection);
+    if (received < Total)
+        std::printf("receive: only %lld of %lld bytes arrived\n", qlonglong(received), qlonglong(Total));
+    return MegabytesPerSecond(received, elapsed);
+}
+
+double Send(TApdComPort &port, int peer)
+{
+    qint64 readByPeer = 0;
+    std::thread reader([peer, &readByPeer] {
+        QByteArray buffer(64 * 1024, '\0');
+        qint64 done = 0;
+        while (done < Total) {
+            const ssize_t n = ::read(peer, buffer.data(), size_t(buffer.size()));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        readByPeer = done;
+    });
+    const QByteArray chunk(16 * 1024, 'z');
+    qint64 queued = 0;
+    QEventLoop loop;
+    auto topUp = [&] {
+        // Keeps a few chunks waiting, as a sender that watches OutBuffFree would.
+        while (queued < Total && port.PendingOut() < 4 * chunk.size()) {
+            port.PutString(chunk);
+            queued += chunk.size();
+        }
+        if (queued >= Total && port.PendingOut() == 0)
+            loop.quit();
+    };
+    const auto connection = QObject::connect(&port, &TApdComPort::DataWritten, &loop, topUp);
+    QElapsedTimer clock;
+    clock.start();
+    topUp();
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    reader.join();
+    const qint64 elapsed = clock.nsecsElapsed();
+    QObject::disconnect(connection);
+    if (readByPeer < Total)
+        std::printf("send: the peer read only %lld of %lld bytes\n", qlonglong(readByPeer), qlonglong(Total));
+    return MegabytesPerSecond(readByPeer, elapsed);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TempHome home;
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(home.dir());
+    PtyPair pty;
+    if (!pty.isReady()) {
+        std::printf("socat did not make a pty pair\n");
+        return 1;
+    }
+    QFile ini(home.file(QStringLiteral("Tolvane.ini")));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write("[ports]\nCOM1=" + QFile::encodeName(pty.deviceA()) + "\n");
+    ini.close();
+
+    TApdComPort port;
+    port.SetIniFileName(ini.fileName());
+    port.SetComNumber(1);
+    port.SetBaud(115200);
+    port.SetOpen(true);
+    const int peer = OpenPeer(pty.deviceB());
+    if (peer < 0) {
+        std::printf("cannot open the peer end\n");
+        return 1;
+    }
+
+    const double in = Receive(port, peer);
+    std::printf("pty -> TApdComPort: %.1f MB/s (%lld MB, event loop, ReadAll on TriggerAvail)\n", in,
+                qlonglong(Total >> 20));
+    const double out = Send(port, peer);
+    std::printf("TApdComPort -> pty: %.1f MB/s (%lld MB, PutString in 16 KB pieces)\n", out,
+                qlonglong(Total >> 20));
+
+    QElapsedTimer closeClock;
+    closeClock.start();
+    port.SetOpen(false);
+    std::printf("close with a full activity log (%d entries): %.1f ms\n", TApdComPort::LogSize,
+                double(closeClock.nsecsElapsed()) / 1e6);
+    ::close(peer);
+    QDir::setCurrent(previousDir);
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include "controls/kvCrtPanel.h"
+
+TkvCrtPanel::TkvCrtPanel(QWidget *parent)
+    : TkvCrt(true, parent)
+{
+}
+
+void TkvCrtPanel::ScrollUp()
+{
+    Layout().ScrollUp();
+    RequestRepaint();
+}

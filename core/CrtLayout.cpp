@@ -1,0 +1,151 @@
+#include "core/CrtLayout.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// Row arithmetic that saturates instead of overflowing: a plain view's cursor may be set
+// to any value and then moved on.
+int Step(int value, int delta)
+{
+    return int(std::clamp<qint64>(qint64(value) + delta, INT_MIN, INT_MAX));
+}
+
+// Bytes above 128 among the first n: an odd count means the row would end inside a
+// two-byte character.
+bool OddHighBytes(const char *data, qsizetype n)
+{
+    const auto *p = reinterpret_cast<const quint8 *>(data);
+    int count = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        count += p[i] > 128;
+    return (count & 1) != 0;
+}
+
+} // namespace
+
+TCrtLayout::TCrtLayout(bool scrolls)
+    : FScrolls(scrolls)
+{
+    FScreen.Fill(FColor);
+}
+
+void TCrtLayout::FontChanged(int charWidth, int charHeight, int externalLeading)
+{
+    FCharWidth = std::max(charWidth, 1);
+    FCharHeight = std::max(charHeight, 0);
+    FLineHeight = FCharHeight + std::max(externalLeading, 0) + 2;
+    FManyCol = (FWidth - 9) / FCharWidth;
+    FManyRow = (FHeight - 8) / FLineHeight;
+    UpdateScreenGeometry();
+}
+
+void TCrtLayout::BoundsChanged(int width, int height)
+{
+    FWidth = std::max(width, 0);
+    FHeight = std::max(height, 0);
+    FManyCol = (FWidth - 3) / FCharWidth;
+    FManyRow = (FHeight - 4) / FLineHeight;
+    UpdateScreenGeometry();
+}
+
+void TCrtLayout::UpdateScreenGeometry()
+{
+    FScreen.SetGeometry(FWidth, FHeight, FCharWidth, FLineHeight, FCharHeight);
+}
+
+void TCrtLayout::SetColor(TColor color)
+{
+    if (color == FColor)
+        return;
+    FColor = color;
+    Clear();
+}
+
+void TCrtLayout::Clear()
+{
+    FCursorX = 0;
+    FCursorY = 0;
+    FScreen.Fill(FColor);
+}
+
+void TCrtLayout::Write(QByteArrayView s)
+{
+    if (!s.isEmpty())
+        WriteText(s);
+}
+
+void TCrtLayout::WriteLn(QByteArrayView s)
+{
+    Write(s);
+    FCursorX = 0;
+    SetCursorY(Step(FCursorY, 1));
+}
+
+void TCrtLayout::SetCursorY(int value)
+{
+    FCursorY = value;
+    if (!FScrolls)
+        return;
+    if (FManyRow >= 1 && FCursorY == FManyRow)
+        ScrollUp();
+    else if (FCursorY < 0)
+        FCursorY = 0;
+}
+
+void TCrtLayout::ScrollUp()
+{
+    FScreen.ScrollUp(1);
+    SetCursorY(Step(FCursorY, -1));
+}
+
+void TCrtLayout::ScrollBy(qint64 rows)
+{
+    // The same as scrolling one row at a time until the cursor is on the last row.
+    FScreen.ScrollUp(rows);
+    FCursorY = FManyRow - 1;
+}
+
+void TCrtLayout::DrawAtCursor(QByteArrayView s)
+{
+    if (!s.isEmpty())
+        FScreen.TextOut(FCursorX, FCursorY, s, ColorText, ColorBack);
+}
+
+void TCrtLayout::WriteText(QByteArrayView s)
+{
+    if (FManyCol < 1)
+        return;
+    if (FScrolls) {
+        if (FManyRow < 1)
+            return;
+        if (FCursorY >= FManyRow)
+            ScrollBy(qint64(FCursorY) - FManyRow + 1);
+    }
+    while (!s.isEmpty()) {
+        if (FCursorX >= FManyCol) {
+            FCursorX = 0;
+            SetCursorY(Step(FCursorY, 1));
+        }
+        qsizetype n = FManyCol - FCursorX;
+        if (n > s.size())
+            n = s.size();
+        else if (OddHighBytes(s.data(), n))
+            ++n; // draw the two-byte character whole, one cell past the edge
+        const qsizetype take = std::min(n, s.size());
+        const void *cr = std::memchr(s.data(), 13, size_t(take));
+        if (cr) {
+            const qsizetype p = static_cast<const char *>(cr) - s.data();
+            DrawAtCursor(s.first(p));
+            s = s.sliced(p + 1);
+            FCursorX = 0;
+            SetCursorY(Step(FCursorY, 1));
+        } else {
+            DrawAtCursor(s.first(take));
+            s = s.sliced(take);
+            FCursorX += int(n);
+        }
+    }
+}

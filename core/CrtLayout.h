@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/CrtScreen.h"
+#include "core/TColor.h"
+
+#include <QByteArrayView>
+
+// The character-cell text view without its widget: the cursor, the grid that the font and
+// the control's size give, and how written bytes are laid into cells. What it draws goes
+// to Screen(); the widget only paints that.
+//
+// A scrolling layout (the panel) moves the picture up one row whenever the cursor reaches
+// the row below the last; a plain one lets the cursor run on below the picture.
+//
+// A control with no room for one cell (ManyCol < 1, or ManyRow < 1 when scrolling) drops
+// written text: nothing is drawn, the cursor stays where it is. Laying out text there
+// could never make progress.
+class TCrtLayout
+{
+public:
+    explicit TCrtLayout(bool scrolls);
+
+    // Colours of the text written from now on.
+    TColor ColorBack = clBlack;
+    TColor ColorText = clSilver;
+
+    bool Scrolls() const { return FScrolls; }
+
+    // The font was measured: cell width, character height and external leading.
+    // Recomputes the grid with margins of 9 and 8 pixels.
+    void FontChanged(int charWidth, int charHeight, int externalLeading);
+    // The control moved or was resized: recomputes the grid with margins of 3 and 4 pixels.
+    // Nothing drawn is cleared or moved.
+    void BoundsChanged(int width, int height);
+
+    // The control's background: a change clears the view.
+    TColor Color() const { return FColor; }
+    void SetColor(TColor color);
+
+    void Clear();
+    void Write(QByteArrayView s);
+    void WriteLn(QByteArrayView s);
+    void SetCursorY(int value);
+    // Moves the picture up one row and the cursor with it.
+    void ScrollUp();
+
+    int CursorX() const { return FCursorX; }
+    int CursorY() const { return FCursorY; }
+    int CharWidth() const { return FCharWidth; }
+    int LineHeight() const { return FLineHeight; }
+    int ManyCol() const { return FManyCol; }
+    int ManyRow() const { return FManyRow; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+
+    TCrtScreen &Screen() { return FScreen; }
+    const TCrtScreen &Screen() const { return FScreen; }
+
+private:
+    void WriteText(QByteArrayView s);
+    void ScrollBy(qint64 rows);
+    void DrawAtCursor(QByteArrayView s);
+    void UpdateScreenGeometry();
+
+    bool FScrolls;
+    TColor FColor = clBlack;
+    int FCursorX = 0;
+    int FCursorY = 0;
+    int FCharWidth = 1;
+    int FCharHeight = 0;
+    int FLineHeight = 2;
+    int FManyCol = 0;
+    int FManyRow = 0;
+    int FWidth = 0;
+    int FHeight = 0;
+    TCrtScreen FScreen;
+};

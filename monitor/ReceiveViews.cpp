@@ -1,0 +1,204 @@
+#include "monitor/ReceiveViews.h"
+
+#include "controls/KoreanFixedFont.h"
+#include "controls/StringGrid.h"
+#include "controls/kvCrtPanel.h"
+#include "core/GridCell.h"
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int SnapRowSent = 1;
+constexpr int SnapRowReceived = 2;
+
+// The code form of every byte, two lower-case digits each, so that writing one costs no
+// allocation.
+const char *CodeForms()
+{
+    static const auto table = [] {
+        static constexpr char digits[] = "0123456789abcdef";
+        std::array<char, 512> forms{};
+        for (int b = 0; b < 256; ++b) {
+            forms[size_t(2 * b)] = digits[b >> 4];
+            forms[size_t(2 * b + 1)] = digits[b & 15];
+        }
+        return forms;
+    }();
+    return table.data();
+}
+
+bool Printable(quint8 b)
+{
+    return b >= 32 && b <= 126;
+}
+
+} // namespace
+
+TReceiveViews::TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGrid *grdSnap)
+    : FCrtTR(crtTR)
+    , FCrtHex(crtHex)
+    , FGrdSnap(grdSnap)
+{
+    for (TkvCrtPanel *crt : {FCrtTR, FCrtHex}) {
+        if (crt) {
+            crt->SetColor(clBlack);
+            crt->ColorBack = clBlack;
+            crt->ColorText = clWhite;
+        }
+    }
+    if (FGrdSnap) {
+        FGrdSnap->SetDefaultColWidth(25);
+        FGrdSnap->SetDefaultRowHeight(16);
+        FGrdSnap->SetFixedCols(1);
+        FGrdSnap->SetFixedRows(1);
+        FGrdSnap->SetColor(0xFFE3DD);
+        FGrdSnap->SetFixedColor(0xDCE2E7);
+        FGrdSnap->setFont(KoreanFixedFont(11));
+    }
+}
+
+void TReceiveViews::ShowReceivedData(const QByteArray &s)
+{
+    if (s.isEmpty())
+        return;
+    if (TextOn && FCrtTR)
+        ShowText(s);
+    if (HexOn && FCrtHex)
+        ShowHex(s);
+    if (GridOn && FGrdSnap)
+        ShowGrid(s);
+}
+
+void TReceiveViews::ShowText(const QByteArray &s)
+{
+    // Neighbouring codes share their colours and hold only hexadecimal digits, so they go
+    // out in one write: the view lays them out exactly as one write per byte.
+    const char *forms = CodeForms();
+    const char *data = s.constData();
+    const qsizetype size = s.size();
+    char codes[256];
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype start = i;
+        while (i < size && Printable(quint8(data[i])))
+            ++i;
+        if (i > start)
+            FCrtTR->Write(QByteArray::fromRawData(data + start, i - start));
+        if (i == size)
+            break;
+        FCrtTR->ColorBack = CodeBack;
+        FCrtTR->ColorText = CodeText;
+        while (i < size && !Printable(quint8(data[i]))) {
+            qsizetype n = 0;
+            while (i < size && n < qsizetype(sizeof codes) && !Printable(quint8(data[i]))) {
+                const char *form = forms + 2 * quint8(data[i++]);
+                codes[n++] = form[0];
+                codes[n++] = form[1];
+            }
+            FCrtTR->Write(QByteArray::fromRawData(codes, n));
+        }
+        FCrtTR->ColorText = clWhite;
+        FCrtTR->ColorBack = clBlack;
+    }
+}
+
+void TReceiveViews::WriteHexLabel()
+{
+    const char *forms = CodeForms();
+    const quint32 address = quint32(FHexAddress);
+    char label[9];
+    for (int i = 0; i < 4; ++i) {
+        const char *form = forms + 2 * ((address >> (24 - 8 * i)) & 0xFF);
+        label[2 * i] = form[0];
+        label[2 * i + 1] = form[1];
+    }
+    label[8] = ':';
+    FCrtHex->Write(QByteArray::fromRawData(label, sizeof label));
+}
+
+void TReceiveViews::ShowHex(const QByteArray &s)
+{
+    // The groups of one row go out in one write; the view lays them out exactly as one
+    // write per group, since they hold neither carriage returns nor bytes above 128.
+    const char *forms = CodeForms();
+    char row[16 * 3];
+    qsizetype n = 0;
+    for (const char c : s) {
+        FHexCount = ((FHexCount + 1) % 16 + 16) % 16;
+        const char *form = forms + 2 * quint8(c);
+        row[n++] = ' ';
+        row[n++] = form[0];
+        row[n++] = form[1];
+        if (FHexCount == 0 || n == qsizetype(sizeof row)) {
+            FCrtHex->Write(QByteArray::fromRawData(row, n));
+            n = 0;
+        }
+        if (FHexCount == 0) {
+            FHexAddress = int(quint32(FHexAddress) + 16u);
+            FCrtHex->WriteLn(QByteArray());
+            WriteHexLabel();
+        }
+    }
+    if (n > 0)
+        FCrtHex->Write(QByteArray::fromRawData(row, n));
+}
+
+void TReceiveViews::ShowGrid(const QByteArray &s)
+{
+    const int colCount = FGrdSnap->ColCount();
+    for (const char c : s) {
+        if (FSnapCol >= colCount)
+            break;
+        FGrdSnap->SetCell(FSnapCol, SnapRowReceived, GridCellText(quint8(c)));
+        ++FSnapCol;
+    }
+}
+
+void TReceiveViews::InitViews()
+{
+    FHexCount = 0;
+    FHexAddress = 0;
+    if (FCrtHex)
+        WriteHexLabel();
+    FSnapCol = 1;
+    if (FGrdSnap) {
+        FGrdSnap->SetCell(0, SnapRowSent, u"Tns"_s);
+        FGrdSnap->SetCell(0, SnapRowReceived, u"Rcv"_s);
+        for (int c = 1; c < FGrdSnap->ColCount(); ++c)
+            FGrdSnap->SetCell(c, 0, QString::number(c));
+    }
+}
+
+void TReceiveViews::ClearAllViews()
+{
+    if (FCrtTR)
+        FCrtTR->Clear();
+    ResetHexView();
+    ClearSnapGrid();
+}
+
+void TReceiveViews::ResetHexView()
+{
+    FHexCount = 0;
+    FHexAddress = 0;
+    if (FCrtHex) {
+        FCrtHex->Clear();
+        WriteHexLabel();
+    }
+}
+
+void TReceiveViews::ClearSnapGrid()
+{
+    if (FGrdSnap) {
+        for (int c = 0; c < FGrdSnap->ColCount(); ++c) {
+            FGrdSnap->SetCell(c, SnapRowSent, QString());
+            FGrdSnap->SetCell(c, SnapRowReceived, QString());
+        }
+        FGrdSnap->SetCell(0, SnapRowSent, u"Tns"_s);
+        FGrdSnap->SetCell(0, SnapRowReceived, u"Rcv"_s);
+    }
+    FSnapCol = 1;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/TColor.h"
+
+#include <QByteArray>
+
+class TkvCrtPanel;
+class TStringGrid;
+
+// The three views of received data in a monitor: the text view (printable bytes as text,
+// every other byte as its two hexadecimal digits, yellow on grey), the hex view (rows of 16
+// bytes behind an offset label) and the "Rcv" row of the capture grid. Each view is fed
+// only while its switch is on; a view switched off keeps its state and goes on from there.
+//
+// The views and the grid belong to the monitor frame; this only writes into them.
+class TReceiveViews
+{
+public:
+    // Gives the views the look they have in the frame: white text on black, and the
+    // capture grid's cell sizes, font, colours and fixed row and column.
+    TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGrid *grdSnap);
+
+    static constexpr TColor CodeBack = clGray;
+    static constexpr TColor CodeText = clYellow;
+
+    // The switches; at start only the text view is on.
+    bool TextOn = true;
+    bool HexOn = false;
+    bool GridOn = false;
+
+    // Bytes in the current row of the hex view (0..15) and that row's offset, which counts
+    // only bytes shown while the view was on and wraps at 32 bits.
+    int FHexCount = 0;
+    int FHexAddress = 0;
+    // Next column of the "Rcv" row; the grid's column count when the row is full.
+    int FSnapCol = 1;
+
+    // Shows the bytes in the views that are on, in the order text, hex, grid.
+    void ShowReceivedData(const QByteArray &s);
+
+    // First set-up: the hex view's first label, the grid's titles and column numbers.
+    void InitViews();
+    // Text view, hex view and grid; the frame clears its terminal view itself.
+    void ClearAllViews();
+    void ResetHexView();
+    // Empties both data rows of the grid (titles rewritten); the column numbers stay.
+    void ClearSnapGrid();
+
+private:
+    void ShowText(const QByteArray &s);
+    void ShowHex(const QByteArray &s);
+    void ShowGrid(const QByteArray &s);
+    void WriteHexLabel();
+
+    TkvCrtPanel *FCrtTR;
+    TkvCrtPanel *FCrtHex;
+    TStringGrid *FGrdSnap;
+};

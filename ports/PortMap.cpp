@@ -1,0 +1,173 @@
+#include "ports/PortMap.h"
+
+#include "core/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QSet>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The same device however it is named: by-id link, other symlink or the node itself.
+QString DeviceIdentity(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+} // namespace
+
+QList<TSerialDevice> SystemSerialDevices()
+{
+    // The by-id links name an adapter by make and serial number, so they survive re-plugging
+    // into another socket, where the node name (ttyUSB0, ttyUSB1) may not.
+    QHash<QString, QString> byId;
+    const QDir byIdDir(u"/dev/serial/by-id"_s);
+    const QFileInfoList links = byIdDir.entryInfoList(QDir::Files | QDir::System, QDir::Name);
+    for (const QFileInfo &link : links) {
+        const QString target = link.canonicalFilePath();
+        if (!target.isEmpty() && !byId.contains(target))
+            byId.insert(target, link.absoluteFilePath());
+    }
+
+    QList<TSerialDevice> devices;
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        const QString node = info.systemLocation();
+        const QString identity = DeviceIdentity(node);
+        QStringList about;
+        if (!info.description().isEmpty())
+            about.append(info.description());
+        if (!info.manufacturer().isEmpty() && info.manufacturer() != info.description())
+            about.append(info.manufacturer());
+        about.append(node);
+        devices.append({byId.value(identity, node), about.join(u", "_s)});
+    }
+    std::sort(devices.begin(), devices.end(),
+              [](const TSerialDevice &a, const TSerialDevice &b) { return a.path < b.path; });
+    return devices;
+}
+
+TPortMap::TPortMap(const QString &iniFileName)
+    : TPortMap(iniFileName, &SystemSerialDevices)
+{
+}
+
+TPortMap::TPortMap(const QString &iniFileName, TSerialDeviceLister lister)
+    : m_iniFileName(iniFileName)
+    , m_lister(std::move(lister))
+{
+}
+
+QMap<int, QString> TPortMap::StoredKeys() const
+{
+    QMap<int, QString> keys;
+    if (m_iniFileName.isEmpty())
+        return keys;
+    const TIniFile ini(m_iniFileName);
+    const QStringList names = ini.ReadSectionKeys(Section);
+    for (const QString &name : names) {
+        if (!name.startsWith(u"COM"_s, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int number = QStringView(name).mid(3).toInt(&ok);
+        if (ok && number >= 1 && number <= MaxComNumber && !keys.contains(number))
+            keys.insert(number, ini.ReadString(Section, name, QString()).trimmed());
+    }
+    return keys;
+}
+
+QString TPortMap::DevicePath(int comNumber) const
+{
+    if (comNumber < 1 || comNumber > MaxComNumber)
+        return {};
+    const QMap<int, QString> stored = StoredKeys();
+    const auto it = stored.constFind(comNumber);
+    if (it != stored.cend())
+        return it.value();
+    return m_unstored.value(comNumber);
+}
+
+QString TPortMap::Description(int comNumber) const
+{
+    const QString path = DevicePath(comNumber);
+    return path.isEmpty() ? QString() : m_descriptions.value(DeviceIdentity(path));
+}
+
+QList<int> TPortMap::ComNumbers() const
+{
+    QMap<int, QString> all = StoredKeys();
+    for (auto it = m_unstored.cbegin(); it != m_unstored.cend(); ++it) {
+        if (!all.contains(it.key()))
+            all.insert(it.key(), it.value());
+    }
+    QList<int> numbers;
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (!it.value().isEmpty())
+            numbers.append(it.key());
+    }
+    return numbers;
+}
+
+bool TPortMap::Store(int comNumber, const QString &path)
+{
+    if (m_iniFileName.isEmpty())
+        return false;
+    try {
+        TIniFile(m_iniFileName).WriteString(Section, u"COM"_s + QString::number(comNumber), path);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TPortMap::Refresh()
+{
+    const QList<TSerialDevice> devices = m_lister ? m_lister() : QList<TSerialDevice>();
+
+    // Numbers that could not be stored before are stored now, unless the user has since
+    // given that number a key of their own.
+    const QMap<int, QString> before = StoredKeys();
+    for (auto it = m_unstored.begin(); it != m_unstored.end();) {
+        if (before.contains(it.key()) || Store(it.key(), it.value()))
+            it = m_unstored.erase(it);
+        else
+            ++it;
+    }
+    const QMap<int, QString> stored = StoredKeys();
+
+    QSet<int> taken;
+    QSet<QString> named;
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        taken.insert(it.key());
+        if (!it.value().isEmpty())
+            named.insert(DeviceIdentity(it.value()));
+    }
+    for (auto it = m_unstored.cbegin(); it != m_unstored.cend(); ++it) {
+        taken.insert(it.key());
+        named.insert(DeviceIdentity(it.value()));
+    }
+
+    m_descriptions.clear();
+    int candidate = 1;
+    for (const TSerialDevice &device : devices) {
+        const QString identity = DeviceIdentity(device.path);
+        m_descriptions.insert(identity, device.description);
+        if (named.contains(identity))
+            continue;
+        while (candidate <= MaxComNumber && taken.contains(candidate))
+            ++candidate;
+        if (candidate > MaxComNumber)
+            continue;
+        taken.insert(candidate);
+        named.insert(identity);
+        // A number that cannot be stored still holds for this run.
+        if (!Store(candidate, device.path))
+            m_unstored.insert(candidate, device.path);
+    }
+}

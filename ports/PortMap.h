@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+// A serial device as the system lists it.
+struct TSerialDevice
+{
+    QString path;        // the stable /dev/serial/by-id link where one exists, else the device node
+    QString description; // product and maker as the system reports them, with the device node
+};
+
+using TSerialDeviceLister = std::function<QList<TSerialDevice>()>;
+
+// The serial devices the system lists now.
+QList<TSerialDevice> SystemSerialDevices();
+
+// Gives each COM number (1 to 50) a device. Keys "COM<n>" in the section "ports" of the ini
+// file are the user's own and are never rewritten; a listed device that no key names yet takes
+// the lowest free number, and the program stores that key so the device keeps its number.
+class TPortMap
+{
+public:
+    static constexpr int MaxComNumber = 50;
+    static inline const QString Section = QStringLiteral("ports");
+
+    // An empty file name keeps the assignments in memory only.
+    explicit TPortMap(const QString &iniFileName);
+    TPortMap(const QString &iniFileName, TSerialDeviceLister lister);
+
+    QString IniFileName() const { return m_iniFileName; }
+
+    // The device of a number; empty if none.
+    QString DevicePath(int comNumber) const;
+    // What the system says about the device of a number; empty if it does not list it.
+    QString Description(int comNumber) const;
+    // Numbers that name a device, ascending.
+    QList<int> ComNumbers() const;
+
+    // Lists the system's devices again and numbers the new ones.
+    void Refresh();
+
+private:
+    QMap<int, QString> StoredKeys() const;
+    bool Store(int comNumber, const QString &path);
+
+    QString m_iniFileName;
+    TSerialDeviceLister m_lister;
+    // Numbers given this run that could not be stored.
+    QMap<int, QString> m_unstored;
+    // Description by canonical device path, from the last Refresh.
+    QHash<QString, QString> m_descriptions;
+};

@@ -1,0 +1,140 @@
+#include "ports/TraceLog.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+TTraceLog::TTraceLog(int capacity)
+    : m_capacity(std::max(capacity, 1))
+{
+}
+
+TTraceLog::TSlot &TTraceLog::NextSlot()
+{
+    if (m_slots.empty())
+        m_slots.resize(size_t(m_capacity));
+    TSlot &slot = m_slots[size_t(m_next)];
+    m_next = (m_next + 1) % m_capacity;
+    m_count = std::min(m_count + 1, m_capacity);
+    return slot;
+}
+
+void TTraceLog::AddData(TKind direction, QByteArrayView bytes)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const TSlotKind kind = direction == TKind::Write ? TSlotKind::Write : TSlotKind::Read;
+    for (qsizetype done = 0; done < bytes.size(); done += BytesPerDataEntry) {
+        const auto length = std::min<qsizetype>(BytesPerDataEntry, bytes.size() - done);
+        TSlot &slot = NextSlot();
+        slot.msecs = now;
+        slot.kind = kind;
+        slot.length = quint8(length);
+        std::memcpy(slot.payload, bytes.data() + done, size_t(length));
+    }
+}
+
+void TTraceLog::AddEvent(const QString &text)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray utf8 = text.toUtf8();
+    qsizetype done = 0;
+    do {
+        const auto length = std::min<qsizetype>(PayloadSize, utf8.size() - done);
+        TSlot &slot = NextSlot();
+        slot.msecs = now;
+        slot.kind = done == 0 ? TSlotKind::Event : TSlotKind::EventMore;
+        slot.length = quint8(length);
+        std::memcpy(slot.payload, utf8.constData() + done, size_t(length));
+        done += length;
+    } while (done < utf8.size());
+}
+
+void TTraceLog::Clear()
+{
+    m_next = 0;
+    m_count = 0;
+}
+
+template <typename Sink>
+void TTraceLog::Format(Sink &&sink) const
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    qint64 cachedSecond = -1;
+    char secondText[32] = {};
+    const int first = (m_next - m_count + m_capacity) % m_capacity;
+    bool lineOpen = false;
+    for (int i = 0; i < m_count; ++i) {
+        const TSlot &slot = m_slots[size_t((first + i) % m_capacity)];
+        if (slot.kind == TSlotKind::EventMore) {
+            // A continuation that lost its head to the ring's overwrite stands alone.
+            if (!lineOpen)
+                sink("+ ", 2);
+            sink(slot.payload, slot.length);
+            lineOpen = true;
+            continue;
+        }
+        if (lineOpen)
+            sink("\n", 1);
+        const qint64 second = slot.msecs / 1000;
+        if (second != cachedSecond) {
+            cachedSecond = second;
+            const time_t t = time_t(second);
+            tm local{};
+            localtime_r(&t, &local);
+            std::strftime(secondText, sizeof secondText, "%Y-%m-%d %H:%M:%S", &local);
+        }
+        char head[64];
+        const char mark = slot.kind == TSlotKind::Read ? 'R' : slot.kind == TSlotKind::Write ? 'W' : '*';
+        const int headLength = std::snprintf(head, sizeof head, "%s.%03d %c", secondText,
+                                             int(slot.msecs % 1000), mark);
+        sink(head, headLength);
+        if (slot.kind == TSlotKind::Event) {
+            sink(" ", 1);
+            sink(slot.payload, slot.length);
+        } else {
+            char hex[3 * PayloadSize];
+            for (int b = 0; b < slot.length; ++b) {
+                const auto byte = quint8(slot.payload[b]);
+                hex[3 * b] = ' ';
+                hex[3 * b + 1] = Hex[byte >> 4];
+                hex[3 * b + 2] = Hex[byte & 15];
+            }
+            sink(hex, 3 * slot.length);
+        }
+        lineOpen = true;
+    }
+    if (lineOpen)
+        sink("\n", 1);
+}
+
+QByteArray TTraceLog::Text() const
+{
+    QByteArray text;
+    Format([&text](const char *data, qsizetype length) { text.append(data, length); });
+    return text;
+}
+
+bool TTraceLog::WriteTo(const QString &fileName) const
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray chunk;
+    constexpr qsizetype ChunkSize = 64 * 1024;
+    chunk.reserve(ChunkSize + 256);
+    bool ok = true;
+    Format([&](const char *data, qsizetype length) {
+        chunk.append(data, length);
+        if (chunk.size() >= ChunkSize) {
+            ok = ok && file.write(chunk) == chunk.size();
+            chunk.truncate(0);
+        }
+    });
+    if (!chunk.isEmpty())
+        ok = ok && file.write(chunk) == chunk.size();
+    return file.flush() && ok;
+}

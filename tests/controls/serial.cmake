@@ -1,0 +1,3 @@
+tolvane_add_test(NAME test_StatusLight
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/StatusLightTest.cpp
+    LIBS tolvane_controls GUI)

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "tests/support/PtyPair.h"
+#include "tests/support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <type_traits>
+
+// Records every emission of one signal, in order.
+template <typename... Args>
+class SignalLog
+{
+public:
+    using Call = std::tuple<std::decay_t<Args>...>;
+
+    template <typename Sender, typename Signal>
+    SignalLog(Sender *sender, Signal signal)
+    {
+        QObject::connect(sender, signal, &m_context, [this](Args... args) { m_calls.append(Call(args...)); });
+    }
+
+    qsizetype count() const { return m_calls.size(); }
+    const Call &at(qsizetype i) const { return m_calls.at(i); }
+    const QList<Call> &calls() const { return m_calls; }
+    void clear() { m_calls.clear(); }
+
+private:
+    QObject m_context;
+    QList<Call> m_calls;
+};
+
+// Runs the event loop until `done` holds or the time is up; says whether it held.
+// Sleeps between events rather than spinning.
+template <typename Predicate>
+bool WaitFor(Predicate done, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer tick;
+    tick.start(5);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+inline void RunEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+inline QByteArray AllByteValues()
+{
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        bytes.append(char(b));
+    return bytes;
+}
+
+// A socat pty pair whose first end is COM1 in the [ports] section of a Tolvane.ini in a fresh
+// TOLVANE_HOME, which is also the current directory (where the activity log goes).
+class SerialFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.isReady()) << "socat did not make the pty pair";
+        m_previousDir = QDir::currentPath();
+        QDir::setCurrent(home.dir());
+        WriteIni({{1, pty.deviceA()}});
+    }
+
+    void TearDown() override { QDir::setCurrent(m_previousDir); }
+
+    QString IniFile() const { return home.file(QStringLiteral("Tolvane.ini")); }
+
+    void WriteIni(const QMap<int, QString> &ports)
+    {
+        QFile file(IniFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray text = "[ports]\n";
+        for (auto it = ports.cbegin(); it != ports.cend(); ++it)
+            text += "COM" + QByteArray::number(it.key()) + '=' + QFile::encodeName(it.value()) + '\n';
+        file.write(text);
+    }
+
+    TempHome home;
+    PtyPair pty;
+
+private:
+    QString m_previousDir;
+};
