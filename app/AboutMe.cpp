@@ -2,9 +2,10 @@
 
 #include "app/ProjectInc.h"
 #include "controls/Icons.h"
+#include "controls/KoreanFixedFont.h"
 #include "controls/kvGradiBtn.h"
 #include "controls/kvGradiClrs.h"
-#include "monitor/MonitorFont.h"
+#include "controls/kvGradiSets.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -30,7 +31,7 @@ TfrmAboutMe::TfrmAboutMe(QWidget *parent)
 {
     setObjectName(u"frmAboutMe"_s);
     setWindowTitle(u"About"_s);
-    setFont(MonitorFixedFont(12));
+    setFont(KoreanFixedFont(12));
     setFixedSize(292, 182);
 
     Panel1 = new QFrame(this);
@@ -61,8 +62,7 @@ TfrmAboutMe::TfrmAboutMe(QWidget *parent)
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
     Bevel1->setGeometry(10, 94, 256, 2);
 
-    kvGradiColors1 = new TkvGradiColors(this);
-    kvGradiColors1->setObjectName(u"kvGradiColors1"_s);
+    kvGradiColors1 = NewAboutGradiColors1(this);
     btnOK = new TkvGradiButton(this);
     btnOK->setObjectName(u"btnOK"_s);
     btnOK->setAccessibleName(u"O.K."_s);

@@ -4,8 +4,8 @@
 #include "app/ProjectInc.h"
 #include "app/ascii.h"
 #include "controls/Icons.h"
+#include "controls/KoreanFixedFont.h"
 #include "controls/kvColorPanel.h"
-#include "monitor/MonitorFont.h"
 #include "monitor/monitor.h"
 
 #include <QBoxLayout>
@@ -35,9 +35,21 @@ QLabel *MakeHelpLabel(QWidget *parent, const QString &name, const QString &descr
     label->setAccessibleName(description);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(MonitorFixedFont(12));
+    label->setFont(KoreanFixedFont(12));
     label->setGeometry(geometry);
     return label;
+}
+
+// Qt breaks label lines at LF, not at CR. The label grows to its longest line, so that no help
+// line is cut off.
+void SetHelpText(QLabel *label, const QString &text)
+{
+    const QString shown = QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    label->setText(shown);
+    int widest = 0;
+    for (const QString &line : shown.split(QLatin1Char('\n')))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    label->resize(std::max(label->width(), widest + 2), label->height());
 }
 
 } // namespace
@@ -46,7 +58,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(u"frmMain"_s);
-    setFont(MonitorFixedFont(12));
+    setFont(KoreanFixedFont(12));
     setWindowIcon(ProgramIcon());
     setMinimumSize(1024, 812);
     resize(1241, 837);
@@ -72,7 +84,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     kvColorPanel1->setObjectName(u"kvColorPanel1"_s);
     kvColorPanel1->setAccessibleName(u"Help"_s);
     kvColorPanel1->SetColor(13687771);
-    kvColorPanel1->SetEdgeColors(12767697, 12767697, 12767697, 12767697);
+    kvColorPanel1->SetEdgeColors(12767697);
     BuildHelpPanel(kvColorPanel1);
 
     layout->addWidget(frmMonitorLeft);
@@ -84,9 +96,8 @@ TfrmMain::TfrmMain(QWidget *parent)
     for (TfrmMonitor *monitor : {frmMonitorLeft, frmMonitorRight})
         connect(monitor, &TfrmMonitor::ErrorRaised, this, &TfrmMain::ErrorRaised);
 
-    // Qt breaks label lines at LF, not at CR.
-    labExpProtocol->setText(QString(ProtocolHelpText()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-    labExpComposite->setText(QString(CompositeHelpText()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    SetHelpText(labExpProtocol, ProtocolHelpText());
+    SetHelpText(labExpComposite, CompositeHelpText());
     frmMonitorLeft->InitMonitor();
     frmMonitorRight->InitMonitor();
 }
@@ -153,7 +164,10 @@ void TfrmMain::BuildHelpPanel(QWidget *parent)
         panel->setAccessibleName(caption);
         panel->SetCaption(caption);
         panel->SetColor(14476007);
-        panel->SetEdgeColors(clWhite, clWhite, clGray, clGray);
+        panel->SetClrLeft(clWhite);
+        panel->SetClrTop(clWhite);
+        panel->SetClrRight(clGray);
+        panel->SetClrBottom(clGray);
         panel->setGeometry(8, top, 163, 18);
         return panel;
     };

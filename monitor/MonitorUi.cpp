@@ -1,6 +1,7 @@
 #include "monitor/MonitorUi.h"
 
 #include "controls/Icons.h"
+#include "controls/KoreanFixedFont.h"
 #include "controls/KvBlackPnl.h"
 #include "controls/StatusLight.h"
 #include "controls/StringGrid.h"
@@ -10,8 +11,8 @@
 #include "controls/kvFlat.h"
 #include "controls/kvGradiBtn.h"
 #include "controls/kvGradiClrs.h"
+#include "controls/kvGradiSets.h"
 #include "controls/kvGradiSpeedBtn.h"
-#include "monitor/MonitorFont.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -53,19 +54,29 @@ TkvColorPanel *MakeCaption(QWidget *parent, const QString &name, const QString &
     auto *panel = Named(new TkvColorPanel(parent), name, caption);
     panel->SetCaption(caption);
     panel->SetColor(14476007);
-    panel->SetEdgeColors(clWhite, clWhite, clGray, clGray);
+    panel->SetClrLeft(clWhite);
+    panel->SetClrTop(clWhite);
+    panel->SetClrRight(clGray);
+    panel->SetClrBottom(clGray);
     panel->setGeometry(geometry);
     return panel;
+}
+
+// The buttons' "Arial" at a pixel height.
+QFont ArialFont(int pixelSize)
+{
+    QFont font(u"Arial"_s);
+    font.setPixelSize(pixelSize);
+    return font;
 }
 
 } // namespace
 
 void TMonitorUi::BuildUi(QFrame *frame)
 {
-    frame->setFont(MonitorFixedFont(12));
+    frame->setFont(KoreanFixedFont(12));
     frame->setFixedWidth(FrameWidth);
-    for (int i = 0; i < 5; ++i)
-        ImgsMenu.append(MenuImage(i));
+    ImgsMenu = MenuImages();
     BuildColourSets(frame);
     BuildActions(frame);
 
@@ -93,6 +104,7 @@ void TMonitorUi::BuildUi(QFrame *frame)
     BuildTopBar(topBar);
     bodyLayout->addWidget(topBar);
     pnlCrt = Named(new TkvBlackPanel(pnlMonitorBody), u"pnlCrt"_s, u"Views"_s);
+    pnlCrt->SetBorderWidth(4);
     BuildViews(pnlCrt);
     bodyLayout->addWidget(pnlCrt, 1);
 
@@ -128,30 +140,9 @@ void TMonitorUi::SetViewsAlignedRight(bool right)
 
 void TMonitorUi::BuildColourSets(QFrame *frame)
 {
-    // Monitor colour sets: 1 is used by no button, 2 is the white-to-light-gray face with black
-    // edges, 3 the dark face with a light gray caption.
-    kvGradiColors1 = new TkvGradiColors(frame);
-    kvGradiColors1->setObjectName(u"kvGradiColors1"_s);
-    kvGradiColors1->SetclrEnd(15265518);
-    kvGradiColors1->SetclrMarkFace(5460819);
-
-    kvGradiColors2 = new TkvGradiColors(frame);
-    kvGradiColors2->setObjectName(u"kvGradiColors2"_s);
-    kvGradiColors2->SetclrBegin(16777215);
-    kvGradiColors2->SetclrEnd(16185078);
-    kvGradiColors2->SetclrOutBright(0);
-    kvGradiColors2->SetclrOutShadow(0);
-    kvGradiColors2->SetclrOutBorder(0);
-    kvGradiColors2->SetclrMarkFace(4539717);
-
-    kvGradiColors3 = new TkvGradiColors(frame);
-    kvGradiColors3->setObjectName(u"kvGradiColors3"_s);
-    kvGradiColors3->SetclrBegin(5921370);
-    kvGradiColors3->SetclrEnd(0);
-    kvGradiColors3->SetclrOutBright(4013373);
-    kvGradiColors3->SetclrOutShadow(3947580);
-    kvGradiColors3->SetclrOutBorder(0);
-    kvGradiColors3->SetclrText(13816530);
+    kvGradiColors1 = NewMonitorGradiColors1(frame);
+    kvGradiColors2 = NewMonitorGradiColors2(frame);
+    kvGradiColors3 = NewMonitorGradiColors3(frame);
 }
 
 void TMonitorUi::BuildActions(QFrame *frame)
@@ -207,7 +198,7 @@ void TMonitorUi::BuildTopBar(QWidget *parent)
     btnModemCmd->SetImageIndex(3);
     btnModemCmd->SetIconX(9);
     btnModemCmd->SetIconY(3);
-    btnModemCmd->setFont(MonitorArialFont(11));
+    btnModemCmd->setFont(ArialFont(11));
     btnModemCmd->setEnabled(false);
     layout->addWidget(btnModemCmd);
 
@@ -220,7 +211,7 @@ void TMonitorUi::BuildTopBar(QWidget *parent)
     btnClear->SetImageIndex(4);
     btnClear->SetIconX(9);
     btnClear->SetIconY(3);
-    btnClear->setFont(MonitorArialFont(11));
+    btnClear->setFont(ArialFont(11));
     btnClear->SetAction(actClearData);
     layout->addWidget(btnClear);
 }
@@ -235,6 +226,8 @@ void TMonitorUi::BuildViews(QWidget *parent)
         auto *bar = Named(new TkvFlat(parent), name, caption);
         bar->SetCaption(caption);
         bar->SetColor(clBlack);
+        bar->SetFontColor(clWhite);
+        bar->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         bar->setFixedHeight(16);
         layout->addWidget(bar);
         return bar;
@@ -283,7 +276,7 @@ void TMonitorUi::BuildConnection(QWidget *parent)
     btnOpen->SetRoundDegree(1);
     btnOpen->SetGroupIndex(10);
     btnOpen->SetAllowAllUp(true);
-    btnOpen->setFont(MonitorArialFont(11));
+    btnOpen->setFont(ArialFont(11));
     btnOpen->setEnabled(false);
 
     // The TCP controls lie under the serial settings panel, which hides them in serial mode.
@@ -345,7 +338,7 @@ void TMonitorUi::BuildLights(QWidget *parent, int top)
         {&litDSR, u"litDSR", u"DSR"},   {&litDCD, u"litDCD", u"DCD"},     {&litRing, u"litRing", u"RING"},
         {&litError, u"litError", u"ERR"}, {&litBreak, u"litBreak", u"BRK"},
     };
-    QFont small = MonitorArialFont(10);
+    QFont small = ArialFont(10);
     int index = 0;
     for (const Light &l : lights) {
         const int x = 4 + (index % 4) * 34;
@@ -370,8 +363,10 @@ void TMonitorUi::BuildComposition(QWidget *parent, int top)
     grdCheckSum->SetRowSelect(true);
     grdCheckSum->SetColor(16770013);
     grdCheckSum->SetFixedColor(14476007);
-    grdCheckSum->setFont(MonitorFixedFont(12));
-    grdCheckSum->setGeometry(5, top + 18, 131, 128);
+    grdCheckSum->setFont(KoreanFixedFont(12));
+    grdCheckSum->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdCheckSum->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdCheckSum->setGeometry(5, top + 18, 131, 130);
 
     const int chooserTop = top + 150;
     kvColorPanel2 = MakeCaption(parent, u"kvColorPanel2"_s, u"protocol"_s, QRect(4, chooserTop, 133, 16));
@@ -399,7 +394,7 @@ void TMonitorUi::BuildSendButtons(QWidget *parent, int top)
         button->SetImageIndex(image);
         button->SetIconX(6);
         button->SetIconY(14);
-        button->setFont(MonitorArialFont(11));
+        button->setFont(ArialFont(11));
         return button;
     };
     btnSend = sendButton(u"btnSend"_s, u"자료 전송"_s, 8, 0);
@@ -424,7 +419,11 @@ void TMonitorUi::BuildSendButtons(QWidget *parent, int top)
     pnlInterval = Named(new TkvColorPanel(parent), u"pnlInterval"_s, u"Auto-send interval"_s);
     pnlInterval->setGeometry(74, top + 52, 57, 22);
     pnlInterval->SetColor(clWhite);
-    pnlInterval->SetEdgeColors(clGray, clGray, clWhite, clWhite);
+    pnlInterval->SetClrLeft(clGray);
+    pnlInterval->SetClrTop(clGray);
+    pnlInterval->SetClrRight(clWhite);
+    pnlInterval->SetClrBottom(clWhite);
+    pnlInterval->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void TMonitorUi::BuildBottomBand(QWidget *parent)
@@ -460,7 +459,7 @@ void TMonitorUi::BuildBottomBand(QWidget *parent)
     btnSpecialChars->setToolTip(u"특수코드입력"_s);
     btnSpecialChars->setFixedSize(98, 20);
     btnSpecialChars->SetColors(kvGradiColors3);
-    btnSpecialChars->setFont(MonitorArialFont(11));
+    btnSpecialChars->setFont(ArialFont(11));
     barLayout->addWidget(btnSpecialChars, 0, Qt::AlignTop);
     layout->addWidget(itemBar);
 
@@ -480,7 +479,7 @@ void TMonitorUi::BuildBottomBand(QWidget *parent)
     grdSnap->SetFixedRows(1);
     grdSnap->SetColor(16770013);
     grdSnap->SetFixedColor(14476007);
-    grdSnap->setFont(MonitorFixedFont(11));
+    grdSnap->setFont(KoreanFixedFont(11));
     stripLayout->addWidget(grdSnap, 1);
     btnClearSnap = Named(new TkvGradiButton(gridStrip), u"btnClearSnap"_s, u"Clear"_s);
     btnClearSnap->setText(u"Clear"_s);

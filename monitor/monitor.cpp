@@ -157,6 +157,8 @@ void TfrmMonitor::InitMonitor()
     grdCheckSum->SetColWidth(0, 39);
     grdCheckSum->SetColWidth(1, 50);
     grdCheckSum->SetColWidth(2, 40);
+    const int edges = 2 * grdCheckSum->frameWidth();
+    grdCheckSum->resize(39 + 50 + 40 + edges, 7 * 18 + edges);
     const struct {
         int col;
         int row;
