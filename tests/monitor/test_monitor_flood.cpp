@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -31,7 +32,7 @@ class Flooder
 public:
     explicit Flooder(const QString &device)
     {
-        m_fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY);
+        m_fd = ::open(QFile::encodeName(device).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
         if (m_fd < 0)
             return;
         termios tio{};
@@ -64,10 +65,15 @@ private:
             block[i] = char(i % 251); // printable runs and codes alike
         while (!m_stop) {
             const ssize_t n = ::write(m_fd, block, sizeof block);
-            if (n > 0)
+            if (n > 0) {
                 m_written += n;
-            else if (n < 0 && errno != EINTR && errno != EAGAIN)
+            } else if (n < 0 && errno == EAGAIN) {
+                // Full: wait for room, but look at the stop flag now and then.
+                pollfd p{m_fd, POLLOUT, 0};
+                ::poll(&p, 1, 50);
+            } else if (n < 0 && errno != EINTR) {
                 break;
+            }
         }
     }
 
