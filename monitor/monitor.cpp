@@ -62,6 +62,10 @@ TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
     apdLights->setObjectName(u"apdLights"_s);
     FViews = std::make_unique<TReceiveViews>(crtTR, crtHex, grdSnap);
     FProtocolBoxes = {chk1, chk2, chk3, chk4, chk5};
+    FDrainTimer = new QTimer(this);
+    FDrainTimer->setSingleShot(true);
+    FDrainTimer->setTimerType(Qt::PreciseTimer);
+    connect(FDrainTimer, &QTimer::timeout, this, &TfrmMonitor::DrainReceived);
     ConnectSignals();
 }
 
@@ -228,6 +232,7 @@ void TfrmMonitor::SaveSettings()
         return;
     FShutDown = true;
     tmrAutoSend->stop();
+    FDrainTimer->stop();
     portCom->disconnect(this);
     portSock->disconnect(this);
     FBacklog.Clear();
@@ -489,27 +494,27 @@ void TfrmMonitor::portTriggerAvail(TApdCustomComPort *port)
     const QByteArray data = port->ReadAll();
     if (data.isEmpty())
         return;
+    FReceivedBytes += data.size();
     FBacklog.Append(data);
     if (FBacklog.Pending() > ReceiveBacklogLimit)
         SkipBacklog();
-    if (!FDrainPosted)
-        DrainReceived();
+    if (FBacklog.Pending() >= ReceiveSliceBytes)
+        FDrainTimer->start(0); // a slice is ready: no reason to gather longer
+    else if (!FDrainTimer->isActive())
+        FDrainTimer->start(ReceiveGatherMs);
 }
 
 void TfrmMonitor::DrainReceived()
 {
-    FDrainPosted = false;
     if (FShutDown)
         return;
     QElapsedTimer turn;
     turn.start();
     while (!FBacklog.IsEmpty() && turn.elapsed() < ReceiveTurnMs)
         ShowReceivedData(FBacklog.Take(ReceiveSliceBytes));
-    if (!FBacklog.IsEmpty()) {
-        // The rest waits for the next turn, after the input events that came meanwhile.
-        FDrainPosted = true;
-        QTimer::singleShot(0, this, &TfrmMonitor::DrainReceived);
-    }
+    // The rest waits for the next turn, after the input events that came meanwhile.
+    if (!FBacklog.IsEmpty())
+        FDrainTimer->start(0);
 }
 
 void TfrmMonitor::FlushReceived()

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -36,6 +37,9 @@ public:
     static constexpr qsizetype ReceiveSliceBytes = 16 * 1024;
     static constexpr qsizetype ReceiveBacklogLimit = 256 * 1024;
     static constexpr int ReceiveTurnMs = 8;
+    // Bytes that arrive within this time are shown together: one repaint of the views for many
+    // small reads of the port.
+    static constexpr int ReceiveGatherMs = 10;
     // Background of the echo of a sent frame in the text view.
     static constexpr TColor EchoColor = 14975766;
 
@@ -77,6 +81,8 @@ public:
     qsizetype ReceivePending() const { return FBacklog.Pending(); }
     // Received bytes left out of the text and hex views because they fell too far behind.
     qint64 ReceiveSkippedBytes() const { return FSkippedBytes; }
+    // Every byte taken from either port since set-up.
+    qint64 ReceivedBytes() const { return FReceivedBytes; }
 
     TApdComPort *portCom = nullptr;
     TApdWinsockPort *portSock = nullptr;
@@ -120,8 +126,10 @@ private:
     // Text view, hex view and grid with their state (FHexCount, FHexAddress, FSnapCol).
     std::unique_ptr<TReceiveViews> FViews;
     TReceiveBacklog FBacklog;
-    bool FDrainPosted = false;
+    // Fires when waiting bytes are due to be shown.
+    QTimer *FDrainTimer = nullptr;
     qint64 FSkippedBytes = 0;
+    qint64 FReceivedBytes = 0;
     bool FShutDown = false;
     // Errors of one operation, announced once each when it ends.
     QStringList *FErrorSink = nullptr;

@@ -1,11 +1,11 @@
 // Floods a monitor frame's serial port through a pty pair and prints what the receive path
 // costs: CPU-seconds per MB received, peak memory, and how late input events were served.
 //
-//   bench_monitor_flood [MB per run, default 16]
+//   bench_monitor_flood [MB per run, default 8]
 
 #include "app/ProjectInc.h"
-#include "monitor/ReceiveViews.h"
 #include "monitor/monitor.h"
+#include "controls/TerminalView.h"
 #include "ports/SerialPort.h"
 #include "tests/support/PtyPair.h"
 
@@ -70,9 +70,8 @@ struct Result {
 
 Result Run(TfrmMonitor &frame, const PtyPair &pty, const QString &dataFile, qint64 size)
 {
-    TReceiveViews &views = frame.ReceiveViews();
-    auto received = [&] { return qint64(quint32(views.FHexAddress)) + views.FHexCount; };
-    frame.actClearData->trigger();
+    const qint64 receivedBefore = frame.ReceivedBytes();
+    auto received = [&] { return frame.ReceivedBytes() - receivedBefore; };
     const qint64 skippedBefore = frame.ReceiveSkippedBytes();
 
     // An input event every 10 ms; how late each one is served.
@@ -94,7 +93,7 @@ Result Run(TfrmMonitor &frame, const PtyPair &pty, const QString &dataFile, qint
     writer.start(u"cat"_s, {});
     ticker.start();
     QDeadlineTimer deadline(120000);
-    while (received() < size && !deadline.hasExpired())
+    while ((received() < size || frame.ReceivePending() > 0) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ticker.stop();
     Result result;
@@ -113,7 +112,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 16;
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 8;
     const qint64 size = megabytes * 1024 * 1024;
 
     QTemporaryDir home;
@@ -143,25 +142,33 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "port did not open\n");
             return 1;
         }
+        frame.chkTrMonitor->setChecked(true);
         frame.chkHexMonitor->setChecked(true);
         frame.chkGridMonitor->setChecked(true);
 
-        std::printf("monitor receive flood, all three views on, %lld MB per run\n", megabytes);
-        std::printf("%-8s %10s %10s %12s %10s %14s\n", "data", "MB", "skipped", "CPU-s/MB", "MB/s", "max input ms");
-        for (bool text : {true, false}) {
-            const QString file = home.filePath(text ? u"text.bin"_s : u"binary.bin"_s);
-            QFile out(file);
-            if (!out.open(QIODevice::WriteOnly))
-                return 1;
-            out.write(Pattern(text, size));
-            out.close();
-            const Result r = Run(frame, pty, file, size);
-            const double mb = double(r.received) / (1024.0 * 1024.0);
-            std::printf("%-8s %10.1f %9.1f%% %12.4f %10.1f %14lld\n", text ? "text" : "binary", mb,
-                        100.0 * double(r.skipped) / double(std::max<qint64>(1, r.received)),
-                        mb > 0 ? r.cpu / mb : 0.0, r.wall > 0 ? mb / r.wall : 0.0, r.maxLatencyMs);
-            if (r.received < size)
-                status = 2;
+        std::printf("monitor receive flood, text, hex and grid views on, %lld MB per run\n", megabytes);
+        std::printf("%-10s %-8s %8s %9s %10s %8s %13s\n", "terminal", "data", "MB", "skipped", "CPU-s/MB", "MB/s",
+                    "max input ms");
+        for (bool terminal : {false, true}) {
+            // The terminal view watches the port by itself; detached, the figures are the
+            // receive path's own.
+            frame.apdTerminal->SetComPort(terminal ? static_cast<TApdCustomComPort *>(frame.portCom) : nullptr);
+            for (bool text : {true, false}) {
+                const QString file = home.filePath(text ? u"text.bin"_s : u"binary.bin"_s);
+                QFile out(file);
+                if (!out.open(QIODevice::WriteOnly))
+                    return 1;
+                out.write(Pattern(text, size));
+                out.close();
+                const Result r = Run(frame, pty, file, size);
+                const double mb = double(r.received) / (1024.0 * 1024.0);
+                std::printf("%-10s %-8s %8.1f %8.1f%% %10.4f %8.1f %13lld\n", terminal ? "attached" : "detached",
+                            text ? "text" : "binary", mb,
+                            100.0 * double(r.skipped) / double(std::max<qint64>(1, r.received)),
+                            mb > 0 ? r.cpu / mb : 0.0, r.wall > 0 ? mb / r.wall : 0.0, r.maxLatencyMs);
+                if (r.received < size)
+                    status = 2;
+            }
         }
         frame.SaveSettings();
     }
