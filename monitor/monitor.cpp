@@ -65,7 +65,7 @@ TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
     FDrainTimer = new QTimer(this);
     FDrainTimer->setSingleShot(true);
     FDrainTimer->setTimerType(Qt::PreciseTimer);
-    connect(FDrainTimer, &QTimer::timeout, this, &TfrmMonitor::DrainReceived);
+    connect(FDrainTimer, &QTimer::timeout, this, [this] { Guard([this] { DrainReceived(); }); });
     ConnectSignals();
 }
 
@@ -89,8 +89,8 @@ void TfrmMonitor::ConnectSignals()
 {
     connect(memModify, &QPlainTextEdit::textChanged, this, &TfrmMonitor::memModifyChange);
 
-    connect(portCom, &TApdCustomComPort::TriggerAvail, this, [this] { portTriggerAvail(portCom); });
-    connect(portSock, &TApdCustomComPort::TriggerAvail, this, [this] { portTriggerAvail(portSock); });
+    connect(portCom, &TApdCustomComPort::TriggerAvail, this, [this] { Guard([this] { portTriggerAvail(portCom); }); });
+    connect(portSock, &TApdCustomComPort::TriggerAvail, this, [this] { Guard([this] { portTriggerAvail(portSock); }); });
     // A device or peer that goes away closes its port by itself: the buttons, lights and
     // commands follow.
     connect(portCom, &TApdCustomComPort::OpenChanged, this, [this] { Guard([this] { UpdatePortState(); }); });
@@ -106,15 +106,15 @@ void TfrmMonitor::ConnectSignals()
 
     // Bytes already received were received under the switches as they were.
     connect(chkTrMonitor, &QCheckBox::toggled, this, [this](bool on) {
-        FlushReceived();
+        Guard([this] { FlushReceived(); });
         FViews->TextOn = on;
     });
     connect(chkHexMonitor, &QCheckBox::toggled, this, [this](bool on) {
-        FlushReceived();
+        Guard([this] { FlushReceived(); });
         FViews->HexOn = on;
     });
     connect(chkGridMonitor, &QCheckBox::toggled, this, [this](bool on) {
-        FlushReceived();
+        Guard([this] { FlushReceived(); });
         FViews->GridOn = on;
     });
 
