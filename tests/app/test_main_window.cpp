@@ -142,6 +142,8 @@ QProcessEnvironment ProgramEnvironment(const TempHome &home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"TOLVANE_HOME"_s, home.dir());
+    // The instance lock lives here: tests running side by side must not see each other's program.
+    env.insert(u"XDG_RUNTIME_DIR"_s, home.dir());
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     return env;
 }
