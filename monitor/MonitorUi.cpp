@@ -159,7 +159,6 @@ void TMonitorUi::BuildActions(QFrame *frame)
     actSendAfterRefresh = makeAction(u"actSendAfterRefresh"_s, {}, u"갱신 후 전송"_s);
     actClearData = makeAction(u"actClearData"_s, {}, u"모든 패널 clear"_s);
     actAutoSend = makeAction(u"actAutoSend"_s, u"auto"_s, u"자동 전송"_s);
-    actAutoSend->setCheckable(true);
 
     tmrAutoSend = new QTimer(frame);
     tmrAutoSend->setObjectName(u"tmrAutoSend"_s);

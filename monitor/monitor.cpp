@@ -12,7 +12,6 @@
 #include "core/CodePage.h"
 #include "core/IniFile.h"
 #include "core/ProtocolItems.h"
-#include "core/SendItemFile.h"
 #include "core/SendText.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/PortError.h"
@@ -54,6 +53,7 @@ TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
 {
     setObjectName(tag == 0 ? u"frmMonitorLeft"_s : u"frmMonitorRight"_s);
     BuildUi(this);
+    BuildSendMenus(this);
     portCom = new TApdComPort(this);
     portCom->setObjectName(u"portCom"_s);
     portSock = new TApdWinsockPort(this);
@@ -88,6 +88,7 @@ TfrmMonitor::~TfrmMonitor()
 void TfrmMonitor::ConnectSignals()
 {
     connect(memModify, &QPlainTextEdit::textChanged, this, &TfrmMonitor::memModifyChange);
+    ConnectSendMenus();
 
     connect(portCom, &TApdCustomComPort::TriggerAvail, this, [this] { Guard([this] { portTriggerAvail(portCom); }); });
     connect(portSock, &TApdCustomComPort::TriggerAvail, this, [this] { Guard([this] { portTriggerAvail(portSock); }); });
@@ -374,27 +375,6 @@ void TfrmMonitor::SetStopBits(int n)
     portCom->SetStopBits(n);
     labStopBits->setText(n == 5 ? u"1.5"_s : QString::number(n));
     WriteSetting(u"Stop bits"_s, n);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Send items
-
-void TfrmMonitor::LoadSendItem()
-{
-    const QString name = SendItemFileName(PrjInfo ? PrjInfo->ProgramDir : QString(), FTag, FSendItemNo);
-    QString text = FromCodePage(LoadSendItemFile(name));
-    text.replace(u"\r\n"_s, u"\n"_s);
-    if (text != memModify->toPlainText())
-        memModify->setPlainText(text);
-    RefreshSendData();
-}
-
-void TfrmMonitor::SaveSendItem()
-{
-    const QString name = SendItemFileName(PrjInfo ? PrjInfo->ProgramDir : QString(), FTag, FSendItemNo);
-    QString text = memModify->toPlainText();
-    text.replace(u"\n"_s, u"\r\n"_s);
-    SaveSendItemFile(name, ToCodePage(text));
 }
 
 // ---------------------------------------------------------------------------------------------

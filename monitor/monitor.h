@@ -3,6 +3,7 @@
 #include "core/TColor.h"
 #include "monitor/MonitorUi.h"
 #include "monitor/ReceiveBacklog.h"
+#include "monitor/SendMenus.h"
 
 #include <QByteArray>
 #include <QFrame>
@@ -27,7 +28,7 @@ class TReceiveViews;
 //
 // Failures that the user must see (a settings write, a rejected line setting, a send item file,
 // a refused send) are announced by ErrorRaised; no exception leaves a slot of the frame.
-class TfrmMonitor : public QFrame, public TMonitorUi
+class TfrmMonitor : public QFrame, public TMonitorUi, public TSendMenus
 {
     Q_OBJECT
 
@@ -73,6 +74,10 @@ public:
     void LoadSendItem();
     void SaveSendItem();
     int SendItemNo() const { return FSendItemNo; }
+    // Saves the item shown and loads ItemNo; the item already shown neither saves nor reloads.
+    // A failed save or load goes back to the item that was shown, with its button down and the
+    // send box as it was, and throws.
+    void SelectSendItem(int itemNo);
 
     const QByteArray &SendData() const { return FSendData; }
     TReceiveViews &ReceiveViews() const { return *FViews; }
@@ -133,4 +138,20 @@ private:
     bool FShutDown = false;
     // Errors of one operation, announced once each when it ends.
     QStringList *FErrorSink = nullptr;
+
+    // Send items, automatic sending, modem commands and insertion helpers
+    // (monitorSendItems.cpp, monitorAutoSend.cpp, monitorModem.cpp).
+    void ConnectSendMenus();
+    void btnSendItemClick(int tag);
+    void actAutoSendExecute();
+    void popAutoSendClick(QAction *sender);
+    void mnOrderToModemClick(QAction *sender);
+    void btnModemStrCmdClick(QAction *sender);
+    void mnPPPClick(QAction *sender);
+    // Writes the bytes (line end included) to the serial port; the answer then fills the grid
+    // row "Rcv" from column 1.
+    void SendModemCommand(const QByteArray &command);
+    void mnInsertDateClick(QAction *sender);
+    void mnInsertTestStrClick(QAction *sender);
+    void InsertMemoText(const QString &s);
 };
