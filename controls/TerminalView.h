@@ -3,16 +3,16 @@
 #include "ports/CustomComPort.h"
 #include "ports/TerminalEngine.h"
 
-#include <QFont>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QHash>
 #include <QImage>
-
-#include <array>
-#include <iterator>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <array>
+#include <iterator>
 
 // The VT100 terminal view of a monitor: 27 columns by 20 rows, silver on black, no
 // scroll-back. It shows what its port receives (the port's input buffer keeps every byte
