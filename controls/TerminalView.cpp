@@ -17,6 +17,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int FontPixelSize = 12;
+constexpr qint64 FrameMs = 16;
+// Enough for every look of a busy screen; past it the cache starts afresh.
+constexpr qsizetype MaxGlyphs = 4096;
+constexpr quint8 FontAttrs =
+    TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline | TTermCellLook::Strike;
 
 QColor ToQColor(TColor c)
 {
@@ -33,10 +38,20 @@ TAdTerminal::TAdTerminal(QWidget *parent)
     m_cellWidth = std::max(1, metrics.horizontalAdvance(u'W'));
     m_cellHeight = std::max(1, metrics.height());
     m_ascent = metrics.ascent();
+    for (size_t attrs = 0; attrs < m_fonts.size(); ++attrs) {
+        QFont font = m_font;
+        font.setBold(attrs & TTermCellLook::Bold);
+        font.setItalic(attrs & TTermCellLook::Italic);
+        font.setUnderline(attrs & TTermCellLook::Underline);
+        font.setStrikeOut(attrs & TTermCellLook::Strike);
+        m_fonts[attrs] = font;
+    }
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setFixedSize(sizeHint());
+    m_updateTimer.setSingleShot(true);
+    connect(&m_updateTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 TAdTerminal::~TAdTerminal() = default;
@@ -71,7 +86,18 @@ void TAdTerminal::WriteBytes(const QByteArray &bytes)
 {
     m_engine.Feed(bytes);
     if (m_engine.HasDamage())
+        RequestUpdate();
+}
+
+void TAdTerminal::RequestUpdate()
+{
+    if (m_updateTimer.isActive())
+        return;
+    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : FrameMs;
+    if (since >= FrameMs)
         update();
+    else
+        m_updateTimer.start(int(FrameMs - since));
 }
 
 bool TAdTerminal::event(QEvent *event)
@@ -154,6 +180,7 @@ void TAdTerminal::focusOutEvent(QFocusEvent *event)
 
 void TAdTerminal::paintEvent(QPaintEvent *event)
 {
+    m_sincePaint.start();
     Render();
     QPainter painter(this);
     painter.drawImage(event->rect(), m_image, event->rect());
@@ -173,48 +200,68 @@ void TAdTerminal::Render()
     }
     if (runs.isEmpty())
         return;
+    TCursor cursor;
+    if (m_engine.CursorVisible()) {
+        cursor.row = m_engine.CursorRow();
+        cursor.col = m_engine.CursorCol();
+    }
+    cursor.focused = hasFocus();
     QPainter painter(&m_image);
     for (const QRect &run : std::as_const(runs)) {
         for (int row = run.top(); row <= run.bottom(); ++row) {
             for (int col = run.left(); col <= run.right(); ++col)
-                DrawCell(painter, row, col);
+                DrawCell(painter, row, col, cursor);
         }
     }
 }
 
-void TAdTerminal::DrawCell(QPainter &painter, int row, int col)
+const QImage &TAdTerminal::Glyph(const TGlyphKey &key)
 {
-    const TTermCell cell = m_engine.Cell(row, col);
-    if (cell.width == 0)
+    auto found = m_glyphs.constFind(key);
+    if (found != m_glyphs.cend())
+        return *found;
+    if (m_glyphs.size() >= MaxGlyphs)
+        m_glyphs.clear();
+    // The cell's own picture: its background, and its text clipped to it.
+    QImage image(key.look.width * m_cellWidth, m_cellHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), ToQColor(key.look.bg));
+    painter.setFont(m_fonts[key.look.attrs]);
+    painter.setPen(ToQColor(key.look.fg));
+    painter.setClipRect(image.rect());
+    painter.drawText(0, m_ascent, key.look.Text());
+    painter.end();
+    return *m_glyphs.insert(key, std::move(image));
+}
+
+void TAdTerminal::DrawCell(QPainter &painter, int row, int col, const TCursor &cursor)
+{
+    const TTermCellLook look = m_engine.Look(row, col);
+    if (look.width == 0)
         return; // drawn with the wide character to its left
-    const int span = cell.width == 2 && col + 1 < m_engine.Cols() ? 2 : 1;
+    const int span = look.width == 2 && col + 1 < m_engine.Cols() ? 2 : 1;
     const QRect rect(col * m_cellWidth, row * m_cellHeight, span * m_cellWidth, m_cellHeight);
 
-    TColor fg = cell.fg;
-    TColor bg = cell.bg;
-    if (cell.reverse)
+    TColor fg = look.fg;
+    TColor bg = look.bg;
+    if (look.attrs & TTermCellLook::Reverse)
         std::swap(fg, bg);
-    const bool cursorHere =
-        m_engine.CursorVisible() && row == m_engine.CursorRow() && col == m_engine.CursorCol();
-    if (cursorHere && hasFocus())
+    const bool cursorHere = row == cursor.row && col == cursor.col;
+    if (cursorHere && cursor.focused)
         std::swap(fg, bg);
 
-    painter.fillRect(rect, ToQColor(bg));
-    if (!cell.text.isEmpty()) {
-        QFont font = m_font;
-        font.setBold(cell.bold);
-        font.setItalic(cell.italic);
-        font.setUnderline(cell.underline);
-        font.setStrikeOut(cell.strike);
-        painter.setFont(font);
-        painter.setPen(ToQColor(fg));
-        painter.save();
-        painter.setClipRect(rect);
-        painter.drawText(rect.left(), rect.top() + m_ascent, cell.text);
-        painter.restore();
+    if (look.chars[0] == 0) {
+        painter.fillRect(rect, ToQColor(bg));
+    } else {
+        TGlyphKey key{look};
+        key.look.width = span;
+        key.look.fg = fg;
+        key.look.bg = bg;
+        key.look.attrs = look.attrs & FontAttrs;
+        painter.drawImage(rect.topLeft(), Glyph(key));
     }
-    if (cursorHere && !hasFocus()) {
-        painter.setPen(ToQColor(cell.fg));
+    if (cursorHere && !cursor.focused) {
+        painter.setPen(ToQColor(look.fg));
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
     }
 }

@@ -3,10 +3,16 @@
 #include "ports/CustomComPort.h"
 #include "ports/TerminalEngine.h"
 
+#include <QElapsedTimer>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <array>
+#include <iterator>
 
 // The VT100 terminal view of a monitor: 27 columns by 20 rows, silver on black, no
 // scroll-back. It shows what its port receives (the port's input buffer keeps every byte
@@ -41,18 +47,47 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    // What a cell with characters draws, colours already swapped for reverse and cursor.
+    struct TGlyphKey
+    {
+        TTermCellLook look; // width holds the cells drawn: 1 or 2
+        friend bool operator==(const TGlyphKey &, const TGlyphKey &) = default;
+        friend size_t qHash(const TGlyphKey &key, size_t seed = 0) noexcept
+        {
+            const TTermCellLook &l = key.look;
+            return qHashMulti(seed, qHashRange(std::begin(l.chars), std::end(l.chars)), l.width, l.fg, l.bg,
+                              l.attrs);
+        }
+    };
+    struct TCursor
+    {
+        int row = -1;
+        int col = -1;
+        bool focused = false;
+    };
+
     static QFont TerminalFont();
     QByteArray KeyBytes(const QKeyEvent *event);
     void Render();
-    void DrawCell(QPainter &painter, int row, int col);
+    void RequestUpdate();
+    void DrawCell(QPainter &painter, int row, int col, const TCursor &cursor);
+    const QImage &Glyph(const TGlyphKey &key);
 
     TTerminalEngine m_engine;
     QPointer<TApdCustomComPort> m_port;
     QMetaObject::Connection m_dataConnection;
     QFont m_font;
+    // m_font with bold, italic, underline and strike-out, indexed by those TTermCellLook bits.
+    std::array<QFont, 64> m_fonts;
+    // Drawn cells by look: a flood repeats few of them, and a copy costs far less than text.
+    QHash<TGlyphKey, QImage> m_glyphs;
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;
     QImage m_image;
     bool m_fullRedraw = true;
+    // A flood brings data far more often than a screen can show it: repaints wait for the
+    // next frame time instead of following every chunk.
+    QElapsedTimer m_sincePaint;
+    QTimer m_updateTimer;
 };

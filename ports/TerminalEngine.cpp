@@ -16,6 +16,24 @@ bool IsCp949Trail(unsigned char b)
     return (b >= 0x41 && b <= 0x5A) || (b >= 0x61 && b <= 0x7A) || (b >= 0x81 && b <= 0xFE);
 }
 
+// Pair-table values besides characters.
+constexpr char16_t PairUnknown = 0;  // not decoded yet
+constexpr char16_t PairInvalid = 0xFFFF; // no character: U+FFFF is a non-character, never decoded
+
+void AppendUtf8(QByteArray &out, char16_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
 VTermColor RgbOf(TColor c)
 {
     VTermColor color;
@@ -34,7 +52,8 @@ TTerminalEngine::TTerminalEngine(int rows, int cols)
     : m_rows(rows)
     , m_cols(cols)
     , m_vt(vterm_new(rows, cols))
-    , m_damaged(size_t(rows) * size_t(cols), 0)
+    , m_damageStart(size_t(std::max(rows, 0)), cols)
+    , m_damageEnd(size_t(std::max(rows, 0)), 0)
 {
     if (!m_vt)
         throw std::bad_alloc();
@@ -79,7 +98,9 @@ TTerminalEngine::TTerminalEngine(int rows, int cols)
     };
     m_screen = vterm_obtain_screen(m_vt.get());
     vterm_screen_set_callbacks(m_screen, &callbacks, this);
-    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_CELL);
+    // libvterm merges the damage of a whole Feed into one rectangle, reported at the flush;
+    // per-cell reports cost a call for every character of a flood.
+    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCREEN);
     ApplyColors();
     vterm_screen_reset(m_screen, 1);
     Damage(0, m_rows, 0, m_cols);
@@ -104,17 +125,27 @@ void TTerminalEngine::SetDefaultColors(TColor fg, TColor bg)
 
 void TTerminalEngine::Feed(const QByteArray &bytes)
 {
+    // Plain 7-bit input, the usual case, goes to libvterm as it is.
+    const bool ascii = m_lead == 0
+                       && std::all_of(bytes.cbegin(), bytes.cend(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        if (!bytes.isEmpty())
+            vterm_input_write(m_vt.get(), bytes.constData(), size_t(bytes.size()));
+        vterm_screen_flush_damage(m_screen);
+        return;
+    }
     QByteArray text;
     text.reserve(bytes.size() + 8);
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (m_lead) {
-            const char pair[2] = {char(m_lead), c};
+            const unsigned char lead = m_lead;
             m_lead = 0;
             if (IsCp949Trail(b)) {
-                const QString character = FromCodePage(QByteArray(pair, 2));
-                if (character.size() == 1 && character.front() != QChar::ReplacementCharacter) {
-                    text += character.toUtf8();
+                const char16_t character = Cp949Pair(lead, b);
+                if (character != PairInvalid) {
+                    AppendUtf8(text, character);
                     continue;
                 }
             }
@@ -133,6 +164,23 @@ void TTerminalEngine::Feed(const QByteArray &bytes)
     vterm_screen_flush_damage(m_screen);
 }
 
+char16_t TTerminalEngine::Cp949Pair(unsigned char lead, unsigned char trail)
+{
+    if (m_cp949.empty())
+        m_cp949.assign(size_t(0xFE - 0x81 + 1) * 256, PairUnknown);
+    char16_t &entry = m_cp949[size_t(lead - 0x81) * 256 + trail];
+    if (entry == PairUnknown) {
+        const char pair[2] = {char(lead), char(trail)};
+        const QString character = FromCodePage(QByteArray(pair, 2));
+        const bool valid = character.size() == 1 && character.front() != QChar::ReplacementCharacter
+                           && character.front().unicode() != PairUnknown
+                           && character.front().unicode() != PairInvalid
+                           && !character.front().isSurrogate();
+        entry = valid ? character.front().unicode() : PairInvalid;
+    }
+    return entry;
+}
+
 void TTerminalEngine::Clear()
 {
     m_lead = 0;
@@ -142,36 +190,60 @@ void TTerminalEngine::Clear()
     Damage(0, m_rows, 0, m_cols);
 }
 
-TTermCell TTerminalEngine::Cell(int row, int col) const
+QString TTermCellLook::Text() const
 {
-    TTermCell cell;
-    cell.fg = m_defaultFg;
-    cell.bg = m_defaultBg;
+    int size = 0;
+    while (size < MaxChars && chars[size])
+        ++size;
+    return QString::fromUcs4(chars, size);
+}
+
+TTermCellLook TTerminalEngine::Look(int row, int col) const
+{
+    TTermCellLook look;
+    look.fg = m_defaultFg;
+    look.bg = m_defaultBg;
     VTermScreenCell vc;
     if (row < 0 || row >= m_rows || col < 0 || col >= m_cols
         || !vterm_screen_get_cell(m_screen, VTermPos{row, col}, &vc))
-        return cell;
+        return look;
     // libvterm marks the right half of a wide character with the character (uint32_t)-1.
     const bool covered = vc.chars[0] == uint32_t(-1);
-    cell.width = covered ? 0 : vc.width;
-    for (int i = 0; !covered && i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i) {
-        const char32_t ch = vc.chars[i];
-        cell.text += QString::fromUcs4(&ch, 1);
-    }
+    look.width = covered ? 0 : vc.width;
+    static_assert(TTermCellLook::MaxChars == VTERM_MAX_CHARS_PER_CELL);
+    for (int i = 0; !covered && i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i)
+        look.chars[i] = vc.chars[i];
     auto resolve = [this](VTermColor color, TColor fallback) {
         if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color))
             return fallback;
         vterm_screen_convert_color_to_rgb(m_screen, &color);
         return RgbColor(color.rgb.red, color.rgb.green, color.rgb.blue);
     };
-    cell.fg = resolve(vc.fg, m_defaultFg);
-    cell.bg = resolve(vc.bg, m_defaultBg);
-    cell.bold = vc.attrs.bold;
-    cell.underline = vc.attrs.underline != VTERM_UNDERLINE_OFF;
-    cell.italic = vc.attrs.italic;
-    cell.blink = vc.attrs.blink;
-    cell.reverse = vc.attrs.reverse;
-    cell.strike = vc.attrs.strike;
+    look.fg = resolve(vc.fg, m_defaultFg);
+    look.bg = resolve(vc.bg, m_defaultBg);
+    look.attrs = quint8((vc.attrs.bold ? TTermCellLook::Bold : 0)
+                        | (vc.attrs.underline != VTERM_UNDERLINE_OFF ? TTermCellLook::Underline : 0)
+                        | (vc.attrs.italic ? TTermCellLook::Italic : 0)
+                        | (vc.attrs.blink ? TTermCellLook::Blink : 0)
+                        | (vc.attrs.reverse ? TTermCellLook::Reverse : 0)
+                        | (vc.attrs.strike ? TTermCellLook::Strike : 0));
+    return look;
+}
+
+TTermCell TTerminalEngine::Cell(int row, int col) const
+{
+    const TTermCellLook look = Look(row, col);
+    TTermCell cell;
+    cell.text = look.Text();
+    cell.width = look.width;
+    cell.fg = look.fg;
+    cell.bg = look.bg;
+    cell.bold = look.attrs & TTermCellLook::Bold;
+    cell.underline = look.attrs & TTermCellLook::Underline;
+    cell.italic = look.attrs & TTermCellLook::Italic;
+    cell.blink = look.attrs & TTermCellLook::Blink;
+    cell.reverse = look.attrs & TTermCellLook::Reverse;
+    cell.strike = look.attrs & TTermCellLook::Strike;
     return cell;
 }
 
@@ -204,44 +276,33 @@ int TTerminalEngine::CursorCol() const
 void TTerminalEngine::Damage(int startRow, int endRow, int startCol, int endCol)
 {
     startRow = std::max(startRow, 0);
-    startCol = std::max(startCol, 0);
     // A damaged cell may hold the right half of a wide character: its left half is redrawn too.
     startCol = std::max(startCol - 1, 0);
     endRow = std::min(endRow, m_rows);
     endCol = std::min(endCol + 1, m_cols);
+    if (startRow >= endRow || startCol >= endCol)
+        return;
     for (int row = startRow; row < endRow; ++row) {
-        for (int col = startCol; col < endCol; ++col) {
-            char &flag = m_damaged[size_t(row) * size_t(m_cols) + size_t(col)];
-            if (!flag) {
-                flag = 1;
-                ++m_damageCount;
-            }
-        }
+        m_damageStart[size_t(row)] = std::min(m_damageStart[size_t(row)], startCol);
+        m_damageEnd[size_t(row)] = std::max(m_damageEnd[size_t(row)], endCol);
     }
+    m_hasDamage = true;
 }
 
 QList<QRect> TTerminalEngine::TakeDamage()
 {
     QList<QRect> runs;
-    if (m_damageCount == 0)
+    if (!m_hasDamage)
         return runs;
     for (int row = 0; row < m_rows; ++row) {
-        int col = 0;
-        while (col < m_cols) {
-            char *flags = &m_damaged[size_t(row) * size_t(m_cols)];
-            if (!flags[col]) {
-                ++col;
-                continue;
-            }
-            const int start = col;
-            while (col < m_cols && flags[col]) {
-                flags[col] = 0;
-                ++col;
-            }
-            runs.append(QRect(start, row, col - start, 1));
-        }
+        int &start = m_damageStart[size_t(row)];
+        int &end = m_damageEnd[size_t(row)];
+        if (start < end)
+            runs.append(QRect(start, row, end - start, 1));
+        start = m_cols;
+        end = 0;
     }
-    m_damageCount = 0;
+    m_hasDamage = false;
     return runs;
 }
 

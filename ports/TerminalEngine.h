@@ -3,6 +3,7 @@
 #include "core/TColor.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -26,6 +27,22 @@ struct TTermCell
     bool blink = false;
     bool reverse = false;
     bool strike = false;
+};
+
+// What decides a cell's picture, without allocating: the characters, width, resolved
+// colours and attributes (bit values of TTermCellLook::Attr).
+struct TTermCellLook
+{
+    enum Attr : quint8 { Bold = 1, Underline = 2, Italic = 4, Blink = 8, Reverse = 16, Strike = 32 };
+    static constexpr int MaxChars = 6;
+    char32_t chars[MaxChars] = {}; // zero-terminated unless full; all zero for a blank cell
+    int width = 1;
+    TColor fg = clSilver;
+    TColor bg = clBlack;
+    quint8 attrs = 0;
+
+    QString Text() const;
+    friend bool operator==(const TTermCellLook &, const TTermCellLook &) = default;
 };
 
 enum class TTermKey { Up, Down, Right, Left };
@@ -57,6 +74,8 @@ public:
     void Clear();
 
     TTermCell Cell(int row, int col) const;
+    // The same cell as Cell(), cheaply, for drawing.
+    TTermCellLook Look(int row, int col) const;
     // The characters of one row, blanks as spaces; a wide character once.
     QString RowText(int row) const;
     int CursorRow() const;
@@ -67,9 +86,10 @@ public:
     void SetDefaultColors(TColor fg, TColor bg);
 
     // Cells changed since the last call (the cursor's old and new cells included), as
-    // runs of cells within a row: x = column, y = row, height 1.
+    // runs of cells within a row: x = column, y = row, height 1. A run may take in a few
+    // unchanged cells between changed ones.
     QList<QRect> TakeDamage();
-    bool HasDamage() const { return m_damageCount > 0; }
+    bool HasDamage() const { return m_hasDamage; }
 
     // What a cursor key sends, in the cursor-key mode the line has set.
     QByteArray KeySequence(TTermKey key);
@@ -90,9 +110,16 @@ private:
     int m_cols;
     std::unique_ptr<VTerm, TVTermFree> m_vt;
     VTermScreen *m_screen = nullptr;
+    // The character of a CP949 pair, decoded once: iconv per pair costs far more than the
+    // rest of the terminal.
+    char16_t Cp949Pair(unsigned char lead, unsigned char trail);
+
     unsigned char m_lead = 0; // a CP949 lead byte waiting for its trail byte
-    std::vector<char> m_damaged;
-    int m_damageCount = 0;
+    std::vector<char16_t> m_cp949; // by (lead - 0x81) * 256 + trail; see Cp949Pair()
+    // Damaged columns of each row as one span [start, end); start >= end: none.
+    std::vector<int> m_damageStart;
+    std::vector<int> m_damageEnd;
+    bool m_hasDamage = false;
     bool m_cursorVisible = true;
     TColor m_defaultFg = clSilver;
     TColor m_defaultBg = clBlack;
