@@ -121,6 +121,8 @@ void TfrmMonitor::ConnectSignals()
         if (index < lights.size())
             lights[index]->SetLit(lit);
     });
+
+    ConnectConnectionControl();
 }
 
 bool TfrmMonitor::Guard(const std::function<void()> &step)
