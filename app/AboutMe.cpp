@@ -37,9 +37,10 @@ TfrmAboutMe::TfrmAboutMe(QWidget *parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(u"Panel1"_s);
     Panel1->setAccessibleName(u"About"_s);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // A lowered outer and a raised inner bevel: an etched groove.
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Panel1->setLineWidth(1);
-    Panel1->setMidLineWidth(1);
+    Panel1->setMidLineWidth(0);
     Panel1->setGeometry(8, 8, 276, 126);
 
     Image1 = MakeLabel(Panel1, u"Image1"_s, {}, QRect(12, 12, 28, 26));

@@ -126,6 +126,8 @@ void TfrmMonitor::ConnectSignals()
         if (index < lights.size())
             lights[index]->SetLit(lit);
     });
+
+    ConnectConnectionControl();
 }
 
 bool TfrmMonitor::Guard(const std::function<void()> &step)

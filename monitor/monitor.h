@@ -14,12 +14,17 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QAction;
 class QComboBox;
+class QLabel;
+class QMenu;
 class TApdComPort;
 class TApdCustomComPort;
 class TApdSLController;
 class TApdWinsockPort;
+class TLineSettingPopups;
 class TReceiveViews;
 
 // One monitor: a serial port and a TCP port, the views of what they receive, the send box with
@@ -93,6 +98,18 @@ public:
     TApdWinsockPort *portSock = nullptr;
     TApdSLController *apdLights = nullptr;
 
+    // Line-setting menus and connection control.
+    // Probes ports 1 to 50 and lists those that opened, then "Close Port"; closes the port first.
+    void BuildPortMenu(QMenu *menu);
+    // The terminal view and the lights on the serial or the TCP port.
+    void UseSerialPort();
+    void UseWinsockPort();
+    // popComNumber, popBaudRate, popDataBits, popParity and popStopBits.
+    TLineSettingPopups *LinePopups = nullptr;
+    // Asks for the server address (a fresh dialog owned by the monitor, by default); nullopt
+    // when cancelled.
+    std::function<std::optional<QString>(QWidget *owner)> AskAddress;
+
 Q_SIGNALS:
     void ErrorRaised(const QString &text);
 
@@ -122,6 +139,20 @@ private:
     void ClearAllViews();
     void ClearSnapGrid();
     void btnClearSnapClick();
+
+    // Line-setting menus and connection control.
+    void ConnectConnectionControl();
+    void labConfigMouseDown(QLabel *sender, Qt::MouseButton button, const QPoint &pos);
+    void mnPortNumClick(QAction *item);
+    void mnBaudClick(QAction *item);
+    void mnDataBitClick(QAction *item);
+    void mnParityClick(QAction *item);
+    void mnStopBitClick(QAction *item);
+    void btnOpenClick();
+    void radComPortClick();
+    void chkServerModeClick();
+    void btnConnectToServerClick();
+    void portSockConnectFailed();
 
     int FTag = 0;
     int FPortNum = 0;
