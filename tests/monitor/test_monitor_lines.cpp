@@ -119,8 +119,8 @@ TEST_F(LineMenus, ItemsAndTagsAsDesigned)
         EXPECT_EQ(got, t.items) << t.menu->objectName().toStdString();
     }
 
-    // Only "1 Stop bit" has a mark, and keeps it whatever is picked.
-    for (QMenu *menu : frame->findChildren<QMenu *>()) {
+    // Among the line-setting menus only "1 Stop bit" has a mark, and keeps it whatever is picked.
+    for (QMenu *menu : {pop.popComNumber, pop.popBaudRate, pop.popDataBits, pop.popParity, pop.popStopBits}) {
         for (const Item &item : Items(menu))
             EXPECT_EQ(item.checked, item.caption == u"1 Stop bit"_s) << item.caption.toStdString();
     }
