@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build -DTOLVANE_TESTS=OFF -DTOLVANE_BENCH=OFF
-exec ./build/app/tolvane "$@"
+bash scripts/build.sh build-app -DTOLVANE_TESTS=OFF -DTOLVANE_BENCH=OFF
+exec ./build-app/app/tolvane "$@"
