@@ -3,9 +3,9 @@
 #include "app/ProjectInc.h"
 #include "controls/Icons.h"
 #include "controls/KoreanFixedFont.h"
-#include "controls/kvGradiBtn.h"
-#include "controls/kvGradiClrs.h"
-#include "controls/kvGradiSets.h"
+#include "controls/KvGradiBtn.h"
+#include "controls/KvGradiClrs.h"
+#include "controls/KvGradiSets.h"
 
 #include <QFrame>
 #include <QLabel>

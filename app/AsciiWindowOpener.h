@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ascii.h"
+#include "app/Ascii.h"
 
 #include <QPointer>
 

@@ -126,15 +126,15 @@ int TkvPrjInfo::ReadBootMode() const
 bool TkvPrjInfo::CheckInstance()
 {
     const QString dir = InstanceDir();
-    m_lock = std::make_unique<QLockFile>(dir + u"/Tolvane.lock"_s);
+    FLock = std::make_unique<QLockFile>(dir + u"/Tolvane.lock"_s);
     // A running instance holds the lock however long it runs; only a dead owner's lock
     // is stale (QLockFile checks the process id).
-    m_lock->setStaleLockTime(0);
+    FLock->setStaleLockTime(0);
     const QString socketPath = dir + u"/Tolvane"_s;
 
-    if (m_lock->tryLock(0)) {
+    if (FLock->tryLock(0)) {
         ListenForLaterStarts(socketPath);
-    } else if (m_lock->error() == QLockFile::LockFailedError) {
+    } else if (FLock->error() == QLockFile::LockFailedError) {
         // The running instance may be between taking the lock and listening: try a while.
         QLocalSocket socket;
         for (int attempt = 0; attempt < 20; ++attempt) {
@@ -151,14 +151,14 @@ bool TkvPrjInfo::CheckInstance()
             if (socket.state() != QLocalSocket::UnconnectedState)
                 socket.waitForDisconnected(1000);
         }
-        m_lock.reset();
+        FLock.reset();
         return false;
     } else {
         // No lock can be made here (no runtime directory, permissions): go on alone.
-        m_lock.reset();
+        FLock.reset();
     }
 
-    m_startHidden = ReadBootMode() == BootModeHidden;
+    FStartHidden = ReadBootMode() == BootModeHidden;
     return true;
 }
 
@@ -168,18 +168,18 @@ void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
         return;
     // Holding the lock, any socket left there belongs to an instance that died.
     QLocalServer::removeServer(socketPath);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(socketPath)) {
-        m_server.reset();
+    FServer = std::make_unique<QLocalServer>();
+    FServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!FServer->listen(socketPath)) {
+        FServer.reset();
         return;
     }
     // The program may free PrjInfo after its application object: stop listening while
     // the event machinery still exists. The lock stays held until destruction.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     m_server.get(), [server = m_server.get()] { server->close(); });
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+                     FServer.get(), [server = FServer.get()] { server->close(); });
+    QObject::connect(FServer.get(), &QLocalServer::newConnection, FServer.get(), [this] {
+        while (QLocalSocket *socket = FServer->nextPendingConnection()) {
             // The request may arrive in pieces; anything else is no caller of ours.
             auto received = std::make_shared<QByteArray>();
             const auto readRequest = [this, socket, received] {
@@ -207,18 +207,18 @@ void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
 
 void TkvPrjInfo::Activate()
 {
-    if (m_activateHandler)
-        m_activateHandler();
+    if (FActivateHandler)
+        FActivateHandler();
     else
-        m_activationPending = true;
+        FActivationPending = true;
 }
 
 void TkvPrjInfo::SetActivateHandler(std::function<void()> handler)
 {
-    m_activateHandler = std::move(handler);
-    if (m_activateHandler && m_activationPending) {
-        m_activationPending = false;
-        m_activateHandler();
+    FActivateHandler = std::move(handler);
+    if (FActivateHandler && FActivationPending) {
+        FActivationPending = false;
+        FActivateHandler();
     }
 }
 

@@ -47,7 +47,7 @@ public:
     // on as the first instance. The first instance keeps the lock until destruction.
     bool CheckInstance();
     // Boot mode 3 seen by CheckInstance: the main window is created but not shown.
-    bool StartHidden() const { return m_startHidden; }
+    bool StartHidden() const { return FStartHidden; }
     // Runs in the first instance, on its GUI thread, whenever a later start was refused.
     // A request that came before a handler was set runs it as soon as it is set.
     void SetActivateHandler(std::function<void()> handler);
@@ -64,11 +64,11 @@ private:
     void ListenForLaterStarts(const QString &socketPath);
     void Activate();
 
-    std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<QLocalServer> m_server;
-    std::function<void()> m_activateHandler;
-    bool m_activationPending = false;
-    bool m_startHidden = false;
+    std::unique_ptr<QLockFile> FLock;
+    std::unique_ptr<QLocalServer> FServer;
+    std::function<void()> FActivateHandler;
+    bool FActivationPending = false;
+    bool FStartHidden = false;
 };
 
 // The one global instance: set by the program entry (and by tests) to an object they own.

@@ -1,6 +1,6 @@
 #include "controls/GradiPaint.h"
 
-#include "controls/kvGradiClrs.h"
+#include "controls/KvGradiClrs.h"
 
 #include <algorithm>
 

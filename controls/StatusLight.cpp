@@ -10,9 +10,9 @@ TApdStatusLight::TApdStatusLight(QWidget *parent)
 
 void TApdStatusLight::SetLit(bool lit)
 {
-    if (lit == m_lit)
+    if (lit == FLit)
         return;
-    m_lit = lit;
+    FLit = lit;
     update();
 }
 
@@ -25,7 +25,7 @@ void TApdStatusLight::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = m_lit ? LitColor : NotLitColor;
+    const QColor fill = FLit ? LitColor : NotLitColor;
     painter.setPen(QPen(fill.darker(160), 1));
     painter.setBrush(fill);
     const qreal side = std::min(width(), height()) - 1.0;

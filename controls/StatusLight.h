@@ -15,7 +15,7 @@ public:
     explicit TApdStatusLight(QWidget *parent = nullptr);
 
     void SetLit(bool lit);
-    bool Lit() const { return m_lit; }
+    bool Lit() const { return FLit; }
 
     QSize sizeHint() const override;
 
@@ -23,5 +23,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool m_lit = false;
+    bool FLit = false;
 };

@@ -32,26 +32,26 @@ QColor ToQColor(TColor c)
 
 TAdTerminal::TAdTerminal(QWidget *parent)
     : QWidget(parent)
-    , m_font(TerminalFont())
+    , FFont(TerminalFont())
 {
-    const QFontMetrics metrics(m_font);
-    m_cellWidth = std::max(1, metrics.horizontalAdvance(u'W'));
-    m_cellHeight = std::max(1, metrics.height());
-    m_ascent = metrics.ascent();
-    for (size_t attrs = 0; attrs < m_fonts.size(); ++attrs) {
-        QFont font = m_font;
+    const QFontMetrics metrics(FFont);
+    FCellWidth = std::max(1, metrics.horizontalAdvance(u'W'));
+    FCellHeight = std::max(1, metrics.height());
+    FAscent = metrics.ascent();
+    for (size_t attrs = 0; attrs < FFonts.size(); ++attrs) {
+        QFont font = FFont;
         font.setBold(attrs & TTermCellLook::Bold);
         font.setItalic(attrs & TTermCellLook::Italic);
         font.setUnderline(attrs & TTermCellLook::Underline);
         font.setStrikeOut(attrs & TTermCellLook::Strike);
-        m_fonts[attrs] = font;
+        FFonts[attrs] = font;
     }
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setFixedSize(sizeHint());
-    m_updateTimer.setSingleShot(true);
-    connect(&m_updateTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    FUpdateTimer.setSingleShot(true);
+    connect(&FUpdateTimer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 TAdTerminal::~TAdTerminal() = default;
@@ -63,41 +63,41 @@ QFont TAdTerminal::TerminalFont()
 
 QSize TAdTerminal::sizeHint() const
 {
-    return QSize(m_engine.Cols() * m_cellWidth, m_engine.Rows() * m_cellHeight);
+    return QSize(FEngine.Cols() * FCellWidth, FEngine.Rows() * FCellHeight);
 }
 
 void TAdTerminal::SetComPort(TApdCustomComPort *port)
 {
-    if (m_port == port)
+    if (FPort == port)
         return;
-    disconnect(m_dataConnection);
-    m_port = port;
+    disconnect(FDataConnection);
+    FPort = port;
     if (port)
-        m_dataConnection = connect(port, &TApdCustomComPort::DataArrived, this, &TAdTerminal::WriteBytes);
+        FDataConnection = connect(port, &TApdCustomComPort::DataArrived, this, &TAdTerminal::WriteBytes);
 }
 
 void TAdTerminal::ClearAll()
 {
-    m_engine.Clear();
+    FEngine.Clear();
     update();
 }
 
 void TAdTerminal::WriteBytes(const QByteArray &bytes)
 {
-    m_engine.Feed(bytes);
-    if (m_engine.HasDamage())
+    FEngine.Feed(bytes);
+    if (FEngine.HasDamage())
         RequestUpdate();
 }
 
 void TAdTerminal::RequestUpdate()
 {
-    if (m_updateTimer.isActive())
+    if (FUpdateTimer.isActive())
         return;
-    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : FrameMs;
+    const qint64 since = FSincePaint.isValid() ? FSincePaint.elapsed() : FrameMs;
     if (since >= FrameMs)
         update();
     else
-        m_updateTimer.start(int(FrameMs - since));
+        FUpdateTimer.start(int(FrameMs - since));
 }
 
 bool TAdTerminal::event(QEvent *event)
@@ -127,13 +127,13 @@ QByteArray TAdTerminal::KeyBytes(const QKeyEvent *event)
     case Qt::Key_Escape:
         return QByteArrayLiteral("\x1b");
     case Qt::Key_Up:
-        return m_engine.KeySequence(TTermKey::Up);
+        return FEngine.KeySequence(TTermKey::Up);
     case Qt::Key_Down:
-        return m_engine.KeySequence(TTermKey::Down);
+        return FEngine.KeySequence(TTermKey::Down);
     case Qt::Key_Right:
-        return m_engine.KeySequence(TTermKey::Right);
+        return FEngine.KeySequence(TTermKey::Right);
     case Qt::Key_Left:
-        return m_engine.KeySequence(TTermKey::Left);
+        return FEngine.KeySequence(TTermKey::Left);
     default:
         break;
     }
@@ -154,10 +154,10 @@ void TAdTerminal::keyPressEvent(QKeyEvent *event)
     // A lone ESC shown here would swallow the next typed key as the end of a sequence.
     if (bytes != "\x1b")
         WriteBytes(bytes);
-    if (!m_port || !m_port->Open())
+    if (!FPort || !FPort->Open())
         return;
     try {
-        m_port->PutString(bytes);
+        FPort->PutString(bytes);
     } catch (const std::exception &) {
         // A server without a client, or a peer that stopped reading: the key is not sent.
         QApplication::beep();
@@ -166,47 +166,47 @@ void TAdTerminal::keyPressEvent(QKeyEvent *event)
 
 void TAdTerminal::focusInEvent(QFocusEvent *event)
 {
-    m_fullRedraw = true;
+    FFullRedraw = true;
     update();
     QWidget::focusInEvent(event);
 }
 
 void TAdTerminal::focusOutEvent(QFocusEvent *event)
 {
-    m_fullRedraw = true;
+    FFullRedraw = true;
     update();
     QWidget::focusOutEvent(event);
 }
 
 void TAdTerminal::paintEvent(QPaintEvent *event)
 {
-    m_sincePaint.start();
+    FSincePaint.start();
     Render();
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image, event->rect());
+    painter.drawImage(event->rect(), FImage, event->rect());
 }
 
 void TAdTerminal::Render()
 {
     const QSize size = sizeHint();
-    if (m_image.size() != size) {
-        m_image = QImage(size, QImage::Format_RGB32);
-        m_fullRedraw = true;
+    if (FImage.size() != size) {
+        FImage = QImage(size, QImage::Format_RGB32);
+        FFullRedraw = true;
     }
-    QList<QRect> runs = m_engine.TakeDamage();
-    if (m_fullRedraw) {
-        runs = {QRect(0, 0, m_engine.Cols(), m_engine.Rows())};
-        m_fullRedraw = false;
+    QList<QRect> runs = FEngine.TakeDamage();
+    if (FFullRedraw) {
+        runs = {QRect(0, 0, FEngine.Cols(), FEngine.Rows())};
+        FFullRedraw = false;
     }
     if (runs.isEmpty())
         return;
     TCursor cursor;
-    if (m_engine.CursorVisible()) {
-        cursor.row = m_engine.CursorRow();
-        cursor.col = m_engine.CursorCol();
+    if (FEngine.CursorVisible()) {
+        cursor.row = FEngine.CursorRow();
+        cursor.col = FEngine.CursorCol();
     }
     cursor.focused = hasFocus();
-    QPainter painter(&m_image);
+    QPainter painter(&FImage);
     for (const QRect &run : std::as_const(runs)) {
         for (int row = run.top(); row <= run.bottom(); ++row) {
             for (int col = run.left(); col <= run.right(); ++col)
@@ -217,30 +217,30 @@ void TAdTerminal::Render()
 
 const QImage &TAdTerminal::Glyph(const TGlyphKey &key)
 {
-    auto found = m_glyphs.constFind(key);
-    if (found != m_glyphs.cend())
+    auto found = FGlyphs.constFind(key);
+    if (found != FGlyphs.cend())
         return *found;
-    if (m_glyphs.size() >= MaxGlyphs)
-        m_glyphs.clear();
+    if (FGlyphs.size() >= MaxGlyphs)
+        FGlyphs.clear();
     // The cell's own picture: its background, and its text clipped to it.
-    QImage image(key.look.width * m_cellWidth, m_cellHeight, QImage::Format_RGB32);
+    QImage image(key.look.width * FCellWidth, FCellHeight, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.fillRect(image.rect(), ToQColor(key.look.bg));
-    painter.setFont(m_fonts[key.look.attrs]);
+    painter.setFont(FFonts[key.look.attrs]);
     painter.setPen(ToQColor(key.look.fg));
     painter.setClipRect(image.rect());
-    painter.drawText(0, m_ascent, key.look.Text());
+    painter.drawText(0, FAscent, key.look.Text());
     painter.end();
-    return *m_glyphs.insert(key, std::move(image));
+    return *FGlyphs.insert(key, std::move(image));
 }
 
 void TAdTerminal::DrawCell(QPainter &painter, int row, int col, const TCursor &cursor)
 {
-    const TTermCellLook look = m_engine.Look(row, col);
+    const TTermCellLook look = FEngine.Look(row, col);
     if (look.width == 0)
         return; // drawn with the wide character to its left
-    const int span = look.width == 2 && col + 1 < m_engine.Cols() ? 2 : 1;
-    const QRect rect(col * m_cellWidth, row * m_cellHeight, span * m_cellWidth, m_cellHeight);
+    const int span = look.width == 2 && col + 1 < FEngine.Cols() ? 2 : 1;
+    const QRect rect(col * FCellWidth, row * FCellHeight, span * FCellWidth, FCellHeight);
 
     TColor fg = look.fg;
     TColor bg = look.bg;

@@ -28,13 +28,13 @@ public:
 
     // Attaches to `port` (nullptr: none), detaching from the previous one.
     void SetComPort(TApdCustomComPort *port);
-    TApdCustomComPort *ComPort() const { return m_port; }
+    TApdCustomComPort *ComPort() const { return FPort; }
     // Blanks the screen and homes the cursor.
     void ClearAll();
 
     // Shows bytes as if received.
     void WriteBytes(const QByteArray &bytes);
-    const TTerminalEngine &Engine() const { return m_engine; }
+    const TTerminalEngine &Engine() const { return FEngine; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -73,21 +73,21 @@ private:
     void DrawCell(QPainter &painter, int row, int col, const TCursor &cursor);
     const QImage &Glyph(const TGlyphKey &key);
 
-    TTerminalEngine m_engine;
-    QPointer<TApdCustomComPort> m_port;
-    QMetaObject::Connection m_dataConnection;
-    QFont m_font;
-    // m_font with bold, italic, underline and strike-out, indexed by those TTermCellLook bits.
-    std::array<QFont, 64> m_fonts;
+    TTerminalEngine FEngine;
+    QPointer<TApdCustomComPort> FPort;
+    QMetaObject::Connection FDataConnection;
+    QFont FFont;
+    // FFont with bold, italic, underline and strike-out, indexed by those TTermCellLook bits.
+    std::array<QFont, 64> FFonts;
     // Drawn cells by look: a flood repeats few of them, and a copy costs far less than text.
-    QHash<TGlyphKey, QImage> m_glyphs;
-    int m_cellWidth = 8;
-    int m_cellHeight = 16;
-    int m_ascent = 12;
-    QImage m_image;
-    bool m_fullRedraw = true;
+    QHash<TGlyphKey, QImage> FGlyphs;
+    int FCellWidth = 8;
+    int FCellHeight = 16;
+    int FAscent = 12;
+    QImage FImage;
+    bool FFullRedraw = true;
     // A flood brings data far more often than a screen can show it: repaints wait for the
     // next frame time instead of following every chunk.
-    QElapsedTimer m_sincePaint;
-    QTimer m_updateTimer;
+    QElapsedTimer FSincePaint;
+    QTimer FUpdateTimer;
 };

@@ -1,8 +1,8 @@
 #include "core/CheckSumTable.h"
 
-#include "checks/crc16.h"
-#include "checks/crc32.h"
-#include "checks/sumxor.h"
+#include "checks/Crc16.h"
+#include "checks/Crc32.h"
+#include "checks/SumXor.h"
 
 using namespace Qt::StringLiterals;
 

@@ -181,14 +181,14 @@ std::optional<int> IniIntegerValue(QByteArrayView text)
 }
 
 TIniFile::TIniFile(const QString &path)
-    : m_path(path)
+    : FPath(path)
 {
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
 {
     TLoadedIni loaded;
-    LoadIni(m_path, loaded);
+    LoadIni(FPath, loaded);
     const char *text = loaded.ini.GetValue(Bytes(section).c_str(), Bytes(key).c_str(), nullptr);
     if (!text)
         return defaultValue;
@@ -204,7 +204,7 @@ QString TIniFile::ReadString(const QString &section, const QString &key,
                              const QString &defaultValue) const
 {
     TLoadedIni loaded;
-    LoadIni(m_path, loaded);
+    LoadIni(FPath, loaded);
     const char *text = loaded.ini.GetValue(Bytes(section).c_str(), Bytes(key).c_str(), nullptr);
     return text ? QString::fromUtf8(text) : defaultValue;
 }
@@ -215,10 +215,10 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         ThrowWriteError();
 
     TLoadedIni loaded;
-    LoadIni(m_path, loaded);
+    LoadIni(FPath, loaded);
     // Rewriting a file that could not be read would throw away everything in it, and a
     // write-protected file is the user's way of saying it must stay as it is.
-    const QFileInfo info(m_path);
+    const QFileInfo info(FPath);
     if (!loaded.rewritable || (info.exists() && !info.isWritable()))
         ThrowWriteError();
 
@@ -228,7 +228,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     if (text.empty())
         ThrowWriteError();
 
-    QSaveFile file(m_path);
+    QSaveFile file(FPath);
     if (!file.open(QIODevice::WriteOnly))
         ThrowWriteError();
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size()))
@@ -240,7 +240,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
 QStringList TIniFile::ReadSectionKeys(const QString &section) const
 {
     TLoadedIni loaded;
-    LoadIni(m_path, loaded);
+    LoadIni(FPath, loaded);
     CSimpleIniA::TNamesDepend keys;
     if (!loaded.ini.GetAllKeys(Bytes(section).c_str(), keys))
         return {};
@@ -254,5 +254,5 @@ QStringList TIniFile::ReadSectionKeys(const QString &section) const
 
 void TIniFile::ThrowWriteError() const
 {
-    throw TIniError(u"Unable to write to %1"_s.arg(m_path));
+    throw TIniError(u"Unable to write to %1"_s.arg(FPath));
 }

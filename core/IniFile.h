@@ -13,14 +13,14 @@ class TIniError : public std::runtime_error
 public:
     explicit TIniError(const QString &message)
         : std::runtime_error(message.toStdString())
-        , m_message(message)
+        , FMessage(message)
     {
     }
 
-    const QString &message() const noexcept { return m_message; }
+    const QString &message() const noexcept { return FMessage; }
 
 private:
-    QString m_message;
+    QString FMessage;
 };
 
 // An integer as the settings file holds it: optional blanks, an optional sign, then
@@ -39,7 +39,7 @@ class TIniFile
 public:
     explicit TIniFile(const QString &path);
 
-    const QString &FileName() const noexcept { return m_path; }
+    const QString &FileName() const noexcept { return FPath; }
 
     // A missing file, section or key, or text that is no integer, gives the default.
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
@@ -58,5 +58,5 @@ public:
 private:
     [[noreturn]] void ThrowWriteError() const;
 
-    QString m_path;
+    QString FPath;
 };

@@ -1,8 +1,8 @@
 #include "core/ProtocolItems.h"
 
-#include "checks/crc16.h"
-#include "checks/crc32.h"
-#include "checks/sumxor.h"
+#include "checks/Crc16.h"
+#include "checks/Crc32.h"
+#include "checks/SumXor.h"
 #include "core/GridCell.h"
 
 using namespace Qt::StringLiterals;

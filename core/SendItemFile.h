@@ -12,14 +12,14 @@ class TSendItemFileError : public std::runtime_error
 public:
     explicit TSendItemFileError(const QString &message)
         : std::runtime_error(message.toStdString())
-        , m_message(message)
+        , FMessage(message)
     {
     }
 
-    const QString &message() const noexcept { return m_message; }
+    const QString &message() const noexcept { return FMessage; }
 
 private:
-    QString m_message;
+    QString FMessage;
 };
 
 // programDir (with its trailing separator) + "SendItem" + side + itemNo + ".txt":

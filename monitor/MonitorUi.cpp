@@ -6,13 +6,13 @@
 #include "controls/StatusLight.h"
 #include "controls/StringGrid.h"
 #include "controls/TerminalView.h"
-#include "controls/kvColorPanel.h"
-#include "controls/kvCrtPanel.h"
-#include "controls/kvFlat.h"
-#include "controls/kvGradiBtn.h"
-#include "controls/kvGradiClrs.h"
-#include "controls/kvGradiSets.h"
-#include "controls/kvGradiSpeedBtn.h"
+#include "controls/KvColorPanel.h"
+#include "controls/KvCrtPanel.h"
+#include "controls/KvFlat.h"
+#include "controls/KvGradiBtn.h"
+#include "controls/KvGradiClrs.h"
+#include "controls/KvGradiSets.h"
+#include "controls/KvGradiSpeedBtn.h"
 
 #include <QAction>
 #include <QBoxLayout>

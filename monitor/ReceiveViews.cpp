@@ -2,7 +2,7 @@
 
 #include "controls/KoreanFixedFont.h"
 #include "controls/StringGrid.h"
-#include "controls/kvCrtPanel.h"
+#include "controls/KvCrtPanel.h"
 #include "core/GridCell.h"
 
 #include <array>

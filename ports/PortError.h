@@ -11,12 +11,12 @@ class TPortError : public std::runtime_error
 public:
     explicit TPortError(const QString &message)
         : std::runtime_error(message.toStdString())
-        , m_message(message)
+        , FMessage(message)
     {
     }
 
-    const QString &message() const noexcept { return m_message; }
+    const QString &message() const noexcept { return FMessage; }
 
 private:
-    QString m_message;
+    QString FMessage;
 };

@@ -59,17 +59,17 @@ TPortMap::TPortMap(const QString &iniFileName)
 }
 
 TPortMap::TPortMap(const QString &iniFileName, TSerialDeviceLister lister)
-    : m_iniFileName(iniFileName)
-    , m_lister(std::move(lister))
+    : FIniFileName(iniFileName)
+    , FLister(std::move(lister))
 {
 }
 
 QMap<int, QString> TPortMap::StoredKeys() const
 {
     QMap<int, QString> keys;
-    if (m_iniFileName.isEmpty())
+    if (FIniFileName.isEmpty())
         return keys;
-    const TIniFile ini(m_iniFileName);
+    const TIniFile ini(FIniFileName);
     const QStringList names = ini.ReadSectionKeys(Section);
     for (const QString &name : names) {
         if (!name.startsWith(u"COM"_s, Qt::CaseInsensitive))
@@ -90,19 +90,19 @@ QString TPortMap::DevicePath(int comNumber) const
     const auto it = stored.constFind(comNumber);
     if (it != stored.cend())
         return it.value();
-    return m_unstored.value(comNumber);
+    return FUnstored.value(comNumber);
 }
 
 QString TPortMap::Description(int comNumber) const
 {
     const QString path = DevicePath(comNumber);
-    return path.isEmpty() ? QString() : m_descriptions.value(DeviceIdentity(path));
+    return path.isEmpty() ? QString() : FDescriptions.value(DeviceIdentity(path));
 }
 
 QList<int> TPortMap::ComNumbers() const
 {
     QMap<int, QString> all = StoredKeys();
-    for (auto it = m_unstored.cbegin(); it != m_unstored.cend(); ++it) {
+    for (auto it = FUnstored.cbegin(); it != FUnstored.cend(); ++it) {
         if (!all.contains(it.key()))
             all.insert(it.key(), it.value());
     }
@@ -116,10 +116,10 @@ QList<int> TPortMap::ComNumbers() const
 
 bool TPortMap::Store(int comNumber, const QString &path)
 {
-    if (m_iniFileName.isEmpty())
+    if (FIniFileName.isEmpty())
         return false;
     try {
-        TIniFile(m_iniFileName).WriteString(Section, u"COM"_s + QString::number(comNumber), path);
+        TIniFile(FIniFileName).WriteString(Section, u"COM"_s + QString::number(comNumber), path);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -128,14 +128,14 @@ bool TPortMap::Store(int comNumber, const QString &path)
 
 void TPortMap::Refresh()
 {
-    const QList<TSerialDevice> devices = m_lister ? m_lister() : QList<TSerialDevice>();
+    const QList<TSerialDevice> devices = FLister ? FLister() : QList<TSerialDevice>();
 
     // Numbers that could not be stored before are stored now, unless the user has since
     // given that number a key of their own.
     const QMap<int, QString> before = StoredKeys();
-    for (auto it = m_unstored.begin(); it != m_unstored.end();) {
+    for (auto it = FUnstored.begin(); it != FUnstored.end();) {
         if (before.contains(it.key()) || Store(it.key(), it.value()))
-            it = m_unstored.erase(it);
+            it = FUnstored.erase(it);
         else
             ++it;
     }
@@ -148,16 +148,16 @@ void TPortMap::Refresh()
         if (!it.value().isEmpty())
             named.insert(DeviceIdentity(it.value()));
     }
-    for (auto it = m_unstored.cbegin(); it != m_unstored.cend(); ++it) {
+    for (auto it = FUnstored.cbegin(); it != FUnstored.cend(); ++it) {
         taken.insert(it.key());
         named.insert(DeviceIdentity(it.value()));
     }
 
-    m_descriptions.clear();
+    FDescriptions.clear();
     int candidate = 1;
     for (const TSerialDevice &device : devices) {
         const QString identity = DeviceIdentity(device.path);
-        m_descriptions.insert(identity, device.description);
+        FDescriptions.insert(identity, device.description);
         if (named.contains(identity))
             continue;
         while (candidate <= MaxComNumber && taken.contains(candidate))
@@ -168,6 +168,6 @@ void TPortMap::Refresh()
         named.insert(identity);
         // A number that cannot be stored still holds for this run.
         if (!Store(candidate, device.path))
-            m_unstored.insert(candidate, device.path);
+            FUnstored.insert(candidate, device.path);
     }
 }

@@ -32,7 +32,7 @@ public:
     explicit TPortMap(const QString &iniFileName);
     TPortMap(const QString &iniFileName, TSerialDeviceLister lister);
 
-    QString IniFileName() const { return m_iniFileName; }
+    QString IniFileName() const { return FIniFileName; }
 
     // The device of a number; empty if none.
     QString DevicePath(int comNumber) const;
@@ -48,10 +48,10 @@ private:
     QMap<int, QString> StoredKeys() const;
     bool Store(int comNumber, const QString &path);
 
-    QString m_iniFileName;
-    TSerialDeviceLister m_lister;
+    QString FIniFileName;
+    TSerialDeviceLister FLister;
     // Numbers given this run that could not be stored.
-    QMap<int, QString> m_unstored;
+    QMap<int, QString> FUnstored;
     // Description by canonical device path, from the last Refresh.
-    QHash<QString, QString> m_descriptions;
+    QHash<QString, QString> FDescriptions;
 };

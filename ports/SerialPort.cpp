@@ -103,122 +103,122 @@ QString LineText(int baud, int dataBits, TParity parity, int stopBits)
 
 TApdComPort::TApdComPort(QObject *parent)
     : TApdCustomComPort(parent)
-    , m_serial(new QSerialPort(this))
-    , m_map(std::make_unique<TPortMap>(QString()))
+    , FSerial(new QSerialPort(this))
+    , FMap(std::make_unique<TPortMap>(QString()))
 {
-    connect(m_serial, &QSerialPort::readyRead, this, &TApdComPort::OnReadyRead);
-    connect(m_serial, &QSerialPort::bytesWritten, this, &TApdComPort::OnBytesWritten);
-    connect(m_serial, &QSerialPort::errorOccurred, this, &TApdComPort::OnError);
+    connect(FSerial, &QSerialPort::readyRead, this, &TApdComPort::OnReadyRead);
+    connect(FSerial, &QSerialPort::bytesWritten, this, &TApdComPort::OnBytesWritten);
+    connect(FSerial, &QSerialPort::errorOccurred, this, &TApdComPort::OnError);
 }
 
 TApdComPort::~TApdComPort()
 {
     // No signals from a port being destroyed: its watchers may be going too.
-    if (m_open) {
-        m_open = false;
-        m_serial->close();
-        m_log.AddEvent(u"Close COM"_s + QString::number(m_comNumber));
-        m_log.WriteTo(m_logName);
+    if (FOpen) {
+        FOpen = false;
+        FSerial->close();
+        FLog.AddEvent(u"Close COM"_s + QString::number(FComNumber));
+        FLog.WriteTo(FLogName);
     }
 }
 
 void TApdComPort::SetIniFileName(const QString &iniFileName)
 {
-    m_map = std::make_unique<TPortMap>(iniFileName);
-    m_sinceRefresh.invalidate();
+    FMap = std::make_unique<TPortMap>(iniFileName);
+    FSinceRefresh.invalidate();
 }
 
 QString TApdComPort::IniFileName() const
 {
-    return m_map->IniFileName();
+    return FMap->IniFileName();
 }
 
 void TApdComPort::SetComNumber(int comNumber)
 {
     if (comNumber < 0 || comNumber > MaxComNumber)
         throw TPortError(u"Invalid port number %1 (0 to %2)"_s.arg(comNumber).arg(MaxComNumber));
-    if (comNumber == m_comNumber)
+    if (comNumber == FComNumber)
         return;
-    const bool reopen = m_open;
-    if (m_open)
+    const bool reopen = FOpen;
+    if (FOpen)
         CloseDevice(QString());
-    m_comNumber = comNumber;
+    FComNumber = comNumber;
     if (reopen && comNumber != 0)
         OpenDevice();
 }
 
 QString TApdComPort::DevicePath() const
 {
-    return m_open ? m_openPath : m_map->DevicePath(m_comNumber);
+    return FOpen ? FOpenPath : FMap->DevicePath(FComNumber);
 }
 
 QString TApdComPort::PortName() const
 {
     const QString path = DevicePath();
-    const QString name = u"COM"_s + QString::number(m_comNumber);
+    const QString name = u"COM"_s + QString::number(FComNumber);
     return path.isEmpty() ? name : u"%1 (%2)"_s.arg(name, path);
 }
 
 void TApdComPort::ThrowRejected(const QString &what)
 {
-    throw TPortError(u"%1 rejected %2: %3"_s.arg(PortName(), what, m_serial->errorString()));
+    throw TPortError(u"%1 rejected %2: %3"_s.arg(PortName(), what, FSerial->errorString()));
 }
 
 void TApdComPort::SetBaud(int baud)
 {
     if (baud <= 0)
         throw TPortError(u"Invalid baud rate %1"_s.arg(baud));
-    if (m_open) {
-        m_serial->clearError();
-        if (!m_serial->setBaudRate(baud))
+    if (FOpen) {
+        FSerial->clearError();
+        if (!FSerial->setBaudRate(baud))
             ThrowRejected(u"baud rate %1"_s.arg(baud));
-        m_log.AddEvent(u"Baud %1"_s.arg(baud));
+        FLog.AddEvent(u"Baud %1"_s.arg(baud));
     }
-    m_baud = baud;
+    FBaud = baud;
 }
 
 void TApdComPort::SetDataBits(int dataBits)
 {
     if (dataBits < 5 || dataBits > 8)
         throw TPortError(u"Invalid data bits %1 (5 to 8)"_s.arg(dataBits));
-    if (m_open) {
-        m_serial->clearError();
-        if (!m_serial->setDataBits(QSerialPort::DataBits(dataBits)) && !m_isPty)
+    if (FOpen) {
+        FSerial->clearError();
+        if (!FSerial->setDataBits(QSerialPort::DataBits(dataBits)) && !FIsPty)
             ThrowRejected(u"%1 data bits"_s.arg(dataBits));
-        m_log.AddEvent(u"Data bits %1"_s.arg(dataBits));
+        FLog.AddEvent(u"Data bits %1"_s.arg(dataBits));
     }
-    m_dataBits = dataBits;
+    FDataBits = dataBits;
 }
 
 void TApdComPort::SetParity(TParity parity)
 {
     if (int(parity) < int(TParity::pNone) || int(parity) > int(TParity::pSpace))
         throw TPortError(u"Invalid parity %1"_s.arg(int(parity)));
-    if (m_open) {
-        m_serial->clearError();
-        if (!m_serial->setParity(ToQtParity(parity)) && !m_isPty)
+    if (FOpen) {
+        FSerial->clearError();
+        if (!FSerial->setParity(ToQtParity(parity)) && !FIsPty)
             ThrowRejected(u"parity %1"_s.arg(ParityName(parity)));
-        m_log.AddEvent(u"Parity %1"_s.arg(ParityName(parity)));
+        FLog.AddEvent(u"Parity %1"_s.arg(ParityName(parity)));
     }
-    m_parity = parity;
+    FParity = parity;
 }
 
 void TApdComPort::SetStopBits(int stopBits)
 {
     if (stopBits != 1 && stopBits != 2 && stopBits != 5)
         throw TPortError(u"Invalid stop bits %1 (1, 2, or 5 for one and a half)"_s.arg(stopBits));
-    if (m_open) {
-        m_serial->clearError();
-        if (!m_serial->setStopBits(ToQtStopBits(stopBits)))
+    if (FOpen) {
+        FSerial->clearError();
+        if (!FSerial->setStopBits(ToQtStopBits(stopBits)))
             ThrowRejected(u"stop bits %1"_s.arg(stopBits == 5 ? u"1.5"_s : QString::number(stopBits)));
-        m_log.AddEvent(u"Stop bits %1"_s.arg(stopBits));
+        FLog.AddEvent(u"Stop bits %1"_s.arg(stopBits));
     }
-    m_stopBits = stopBits;
+    FStopBits = stopBits;
 }
 
 void TApdComPort::SetOpen(bool open)
 {
-    if (open == m_open)
+    if (open == FOpen)
         return;
     if (open)
         OpenDevice();
@@ -228,96 +228,96 @@ void TApdComPort::SetOpen(bool open)
 
 void TApdComPort::OpenDevice()
 {
-    if (m_comNumber == 0)
+    if (FComNumber == 0)
         throw TPortError(u"No serial port chosen (port number 0)"_s);
 
-    QString path = m_map->DevicePath(m_comNumber);
-    if (path.isEmpty() && (!m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= RefreshIntervalMs)) {
-        m_map->Refresh();
-        m_sinceRefresh.start();
-        path = m_map->DevicePath(m_comNumber);
+    QString path = FMap->DevicePath(FComNumber);
+    if (path.isEmpty() && (!FSinceRefresh.isValid() || FSinceRefresh.elapsed() >= RefreshIntervalMs)) {
+        FMap->Refresh();
+        FSinceRefresh.start();
+        path = FMap->DevicePath(FComNumber);
     }
-    const QString name = u"COM"_s + QString::number(m_comNumber);
+    const QString name = u"COM"_s + QString::number(FComNumber);
     if (path.isEmpty()) {
-        if (m_map->IniFileName().isEmpty())
+        if (FMap->IniFileName().isEmpty())
             throw TPortError(u"%1 names no device: no serial device has this number"_s.arg(name));
         throw TPortError(u"%1 names no device: no serial device has this number "
                          "(the section [ports] of %2 may name one, e.g. %1=/dev/ttyUSB0)"_s
-                             .arg(name, m_map->IniFileName()));
+                             .arg(name, FMap->IniFileName()));
     }
 
     // Opened by its real node: the lock file is named after it, the same for every link to it.
     const QString canonical = QFileInfo(path).canonicalFilePath();
-    m_serial->setPortName(canonical.isEmpty() ? path : canonical);
-    m_serial->setBaudRate(m_baud);
-    m_serial->setDataBits(QSerialPort::DataBits(m_dataBits));
-    m_serial->setParity(ToQtParity(m_parity));
-    m_serial->setStopBits(ToQtStopBits(m_stopBits));
-    m_serial->setFlowControl(QSerialPort::NoFlowControl);
-    m_serial->clearError();
-    if (!m_serial->open(QIODevice::ReadWrite)) {
-        const QString reason = m_serial->errorString();
-        m_log.AddEvent(u"Open %1 %2 failed: %3"_s.arg(name, path, reason));
+    FSerial->setPortName(canonical.isEmpty() ? path : canonical);
+    FSerial->setBaudRate(FBaud);
+    FSerial->setDataBits(QSerialPort::DataBits(FDataBits));
+    FSerial->setParity(ToQtParity(FParity));
+    FSerial->setStopBits(ToQtStopBits(FStopBits));
+    FSerial->setFlowControl(QSerialPort::NoFlowControl);
+    FSerial->clearError();
+    if (!FSerial->open(QIODevice::ReadWrite)) {
+        const QString reason = FSerial->errorString();
+        FLog.AddEvent(u"Open %1 %2 failed: %3"_s.arg(name, path, reason));
         throw TPortError(u"%1 (%2): %3"_s.arg(name, path, reason));
     }
     // Qt's lock file goes stale after a while and does not bind root; an advisory lock on the
     // open device keeps a second holder out for as long as this one has it.
-    if (::flock(int(m_serial->handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        m_serial->close();
-        m_log.AddEvent(u"Open %1 %2 failed: in use"_s.arg(name, path));
+    if (::flock(int(FSerial->handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        FSerial->close();
+        FLog.AddEvent(u"Open %1 %2 failed: in use"_s.arg(name, path));
         throw TPortError(u"%1 (%2): the device is in use"_s.arg(name, path));
     }
-    m_isPty = IsPty(int(m_serial->handle()));
-    if (!m_isPty) {
+    FIsPty = IsPty(int(FSerial->handle()));
+    if (!FIsPty) {
         // The device may quietly keep a frame it cannot do; opened so, every byte would be garbled.
-        const QString refused = RefusedFrame(int(m_serial->handle()), m_dataBits, m_parity);
+        const QString refused = RefusedFrame(int(FSerial->handle()), FDataBits, FParity);
         if (!refused.isEmpty()) {
-            m_serial->close();
-            m_log.AddEvent(u"Open %1 %2 failed: %3 refused"_s.arg(name, path, refused));
+            FSerial->close();
+            FLog.AddEvent(u"Open %1 %2 failed: %3 refused"_s.arg(name, path, refused));
             throw TPortError(u"%1 (%2) rejected %3"_s.arg(name, path, refused));
         }
     }
     // Devices without modem lines (ptys) refuse these; that is no reason not to use them.
-    m_serial->setDataTerminalReady(true);
-    m_serial->setRequestToSend(true);
-    m_serial->clearError();
+    FSerial->setDataTerminalReady(true);
+    FSerial->setRequestToSend(true);
+    FSerial->clearError();
 
-    m_input.clear();
-    m_inputPos = 0;
-    m_modemLinesUnsupported = false;
-    m_countersUnsupported = false;
-    m_haveCounterBase = false;
-    m_closePending = false;
-    m_openPath = path;
-    m_open = true;
+    FInput.clear();
+    FInputPos = 0;
+    FModemLinesUnsupported = false;
+    FCountersUnsupported = false;
+    FHaveCounterBase = false;
+    FClosePending = false;
+    FOpenPath = path;
+    FOpen = true;
     UpdateCounters();
-    m_log.AddEvent(u"Open %1 %2 %3"_s.arg(name, path, LineText(m_baud, m_dataBits, m_parity, m_stopBits)));
+    FLog.AddEvent(u"Open %1 %2 %3"_s.arg(name, path, LineText(FBaud, FDataBits, FParity, FStopBits)));
     emit OpenChanged(true, QString());
 }
 
 void TApdComPort::CloseDevice(const QString &reason)
 {
-    if (!m_open)
+    if (!FOpen)
         return;
     const QString name = PortName();
-    m_open = false;
-    m_closePending = false;
-    const qint64 dropped = m_serial->bytesToWrite();
-    m_serial->close();
-    m_input.clear();
-    m_inputPos = 0;
-    m_openPath.clear();
+    FOpen = false;
+    FClosePending = false;
+    const qint64 dropped = FSerial->bytesToWrite();
+    FSerial->close();
+    FInput.clear();
+    FInputPos = 0;
+    FOpenPath.clear();
     QString event = reason.isEmpty() ? u"Close "_s + name : u"Close, "_s + reason;
     if (dropped > 0)
         event += u" (%1 bytes unsent)"_s.arg(dropped);
-    m_log.AddEvent(event);
-    m_log.WriteTo(m_logName); // the log is a help, not a duty: a failure to write is ignored
+    FLog.AddEvent(event);
+    FLog.WriteTo(FLogName); // the log is a help, not a duty: a failure to write is ignored
     emit OpenChanged(false, reason);
 }
 
 void TApdComPort::OnError(QSerialPort::SerialPortError error)
 {
-    if (!m_open || m_closePending)
+    if (!FOpen || FClosePending)
         return;
     switch (error) {
     case QSerialPort::ResourceError:
@@ -326,10 +326,10 @@ void TApdComPort::OnError(QSerialPort::SerialPortError error)
     case QSerialPort::DeviceNotFoundError:
         // The device went away (unplugged, pty peer closed). The close waits for the event
         // loop: this runs inside the serial port's own notifier.
-        m_closePending = true;
-        m_closeReason = HungUp(int(m_serial->handle()))
+        FClosePending = true;
+        FCloseReason = HungUp(int(FSerial->handle()))
                             ? u"the device hung up (removed, or its other end closed)"_s
-                            : m_serial->errorString();
+                            : FSerial->errorString();
         QMetaObject::invokeMethod(this, &TApdComPort::CloseAfterError, Qt::QueuedConnection);
         break;
     default:
@@ -340,38 +340,38 @@ void TApdComPort::OnError(QSerialPort::SerialPortError error)
 
 void TApdComPort::CloseAfterError()
 {
-    if (!m_open || !m_closePending)
+    if (!FOpen || !FClosePending)
         return;
-    CloseDevice(u"%1: %2"_s.arg(PortName(), m_closeReason));
+    CloseDevice(u"%1: %2"_s.arg(PortName(), FCloseReason));
 }
 
 void TApdComPort::OnReadyRead()
 {
-    const QByteArray data = m_serial->readAll();
-    if (data.isEmpty() || !m_open)
+    const QByteArray data = FSerial->readAll();
+    if (data.isEmpty() || !FOpen)
         return;
-    m_log.AddData(TTraceLog::TKind::Read, data);
-    if (m_inputPos > 0 && (m_inputPos == m_input.size() || m_inputPos > 64 * 1024)) {
-        m_input.remove(0, m_inputPos);
-        m_inputPos = 0;
+    FLog.AddData(TTraceLog::TKind::Read, data);
+    if (FInputPos > 0 && (FInputPos == FInput.size() || FInputPos > 64 * 1024)) {
+        FInput.remove(0, FInputPos);
+        FInputPos = 0;
     }
-    if (m_input.isEmpty())
-        m_input = data;
+    if (FInput.isEmpty())
+        FInput = data;
     else
-        m_input.append(data);
+        FInput.append(data);
     emit TriggerAvail(int(std::min<qsizetype>(data.size(), std::numeric_limits<int>::max())));
     emit DataArrived(data);
 }
 
 void TApdComPort::OnBytesWritten(qint64 count)
 {
-    if (m_open)
+    if (FOpen)
         emit DataWritten(count);
 }
 
 void TApdComPort::PutString(const QByteArray &data)
 {
-    if (!m_open)
+    if (!FOpen)
         throw TPortError(u"%1 is not open"_s.arg(PortName()));
     if (PendingOut() > MaxPendingOut)
         throw TPortError(u"%1: not sent, %2 bytes still wait to go out (the device takes no data)"_s
@@ -379,9 +379,9 @@ void TApdComPort::PutString(const QByteArray &data)
                              .arg(PendingOut()));
     if (data.isEmpty())
         return;
-    m_log.AddData(TTraceLog::TKind::Write, data);
-    if (m_serial->write(data) != data.size())
-        throw TPortError(u"%1: %2"_s.arg(PortName(), m_serial->errorString()));
+    FLog.AddData(TTraceLog::TKind::Write, data);
+    if (FSerial->write(data) != data.size())
+        throw TPortError(u"%1: %2"_s.arg(PortName(), FSerial->errorString()));
 }
 
 int TApdComPort::OutBuffFree() const
@@ -391,43 +391,43 @@ int TApdComPort::OutBuffFree() const
 
 qint64 TApdComPort::PendingOut() const
 {
-    return m_open ? m_serial->bytesToWrite() : 0;
+    return FOpen ? FSerial->bytesToWrite() : 0;
 }
 
 bool TApdComPort::CharReady() const
 {
-    return m_inputPos < m_input.size();
+    return FInputPos < FInput.size();
 }
 
 char TApdComPort::GetChar()
 {
-    if (m_inputPos >= m_input.size())
+    if (FInputPos >= FInput.size())
         throw TPortError(u"%1: no received byte waits"_s.arg(PortName()));
-    const char c = m_input.at(m_inputPos++);
-    if (m_inputPos == m_input.size()) {
-        m_input.clear();
-        m_inputPos = 0;
+    const char c = FInput.at(FInputPos++);
+    if (FInputPos == FInput.size()) {
+        FInput.clear();
+        FInputPos = 0;
     }
     return c;
 }
 
 QByteArray TApdComPort::ReadAll()
 {
-    QByteArray all = m_inputPos == 0 ? std::exchange(m_input, QByteArray()) : m_input.mid(m_inputPos);
-    m_input.clear();
-    m_inputPos = 0;
+    QByteArray all = FInputPos == 0 ? std::exchange(FInput, QByteArray()) : FInput.mid(FInputPos);
+    FInput.clear();
+    FInputPos = 0;
     return all;
 }
 
 bool TApdComPort::ModemLine(QSerialPort::PinoutSignal line) const
 {
-    if (!m_open || m_modemLinesUnsupported || m_closePending)
+    if (!FOpen || FModemLinesUnsupported || FClosePending)
         return false;
-    m_serial->clearError();
-    const QSerialPort::PinoutSignals lines = m_serial->pinoutSignals();
-    const QSerialPort::SerialPortError error = m_serial->error();
+    FSerial->clearError();
+    const QSerialPort::PinoutSignals lines = FSerial->pinoutSignals();
+    const QSerialPort::SerialPortError error = FSerial->error();
     if (error == QSerialPort::UnsupportedOperationError)
-        m_modemLinesUnsupported = true;
+        FModemLinesUnsupported = true;
     return error == QSerialPort::NoError && lines.testFlag(line);
 }
 
@@ -454,11 +454,11 @@ bool TApdComPort::Ring() const
 void TApdComPort::UpdateCounters() const
 {
 #if defined(TIOCGICOUNT)
-    if (!m_open || m_countersUnsupported)
+    if (!FOpen || FCountersUnsupported)
         return;
     serial_icounter_struct counts{};
-    if (::ioctl(int(m_serial->handle()), TIOCGICOUNT, &counts) != 0) {
-        m_countersUnsupported = true;
+    if (::ioctl(int(FSerial->handle()), TIOCGICOUNT, &counts) != 0) {
+        FCountersUnsupported = true;
         return;
     }
     const quint64 errors = quint64(counts.frame) + quint64(counts.overrun) + quint64(counts.parity)
@@ -466,26 +466,26 @@ void TApdComPort::UpdateCounters() const
     const quint64 breaks = quint64(counts.brk);
     // The driver's counters run from its own start; the port counts what happens while it
     // has the device, across sessions.
-    if (m_haveCounterBase) {
-        if (errors >= m_lastErrorTotal)
-            m_lineErrors += errors - m_lastErrorTotal;
-        if (breaks >= m_lastBreakTotal)
-            m_breaks += breaks - m_lastBreakTotal;
+    if (FHaveCounterBase) {
+        if (errors >= FLastErrorTotal)
+            FLineErrors += errors - FLastErrorTotal;
+        if (breaks >= FLastBreakTotal)
+            FBreaks += breaks - FLastBreakTotal;
     }
-    m_haveCounterBase = true;
-    m_lastErrorTotal = errors;
-    m_lastBreakTotal = breaks;
+    FHaveCounterBase = true;
+    FLastErrorTotal = errors;
+    FLastBreakTotal = breaks;
 #endif
 }
 
 quint64 TApdComPort::LineErrorCount() const
 {
     UpdateCounters();
-    return m_lineErrors;
+    return FLineErrors;
 }
 
 quint64 TApdComPort::BreakCount() const
 {
     UpdateCounters();
-    return m_breaks;
+    return FBreaks;
 }

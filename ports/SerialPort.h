@@ -32,29 +32,29 @@ public:
     QString IniFileName() const;
 
     // 0 = none. Changing it while open closes the port and opens the new number (if not 0).
-    int ComNumber() const { return m_comNumber; }
+    int ComNumber() const { return FComNumber; }
     void SetComNumber(int comNumber);
     // The device the port has open, or else the one its number maps to now (empty if none).
     QString DevicePath() const;
 
-    int Baud() const { return m_baud; }
+    int Baud() const { return FBaud; }
     void SetBaud(int baud);
     // 5 to 8. A pty keeps 8 bits and no parity whatever is set; its bytes pass unchanged.
-    int DataBits() const { return m_dataBits; }
+    int DataBits() const { return FDataBits; }
     void SetDataBits(int dataBits);
-    TParity Parity() const { return m_parity; }
+    TParity Parity() const { return FParity; }
     void SetParity(TParity parity);
     // 1, 2, or 5 for one and a half. The line gets one stop bit for 1, else the longer stop
     // of the UART: one and a half stop bits with 5 data bits, two with more.
-    int StopBits() const { return m_stopBits; }
+    int StopBits() const { return FStopBits; }
     void SetStopBits(int stopBits);
 
     // The activity log written when the port closes; relative names are in the current directory.
-    QString LogName() const { return m_logName; }
-    void SetLogName(const QString &logName) { m_logName = logName; }
-    QByteArray LogText() const { return m_log.Text(); }
+    QString LogName() const { return FLogName; }
+    void SetLogName(const QString &logName) { FLogName = logName; }
+    QByteArray LogText() const { return FLog.Text(); }
 
-    bool Open() const override { return m_open; }
+    bool Open() const override { return FOpen; }
     void SetOpen(bool open) override;
 
     void PutString(const QByteArray &data) override;
@@ -85,34 +85,34 @@ private:
     QString PortName() const;
     [[noreturn]] void ThrowRejected(const QString &what);
 
-    QSerialPort *m_serial; // child
-    std::unique_ptr<TPortMap> m_map;
-    QElapsedTimer m_sinceRefresh;
+    QSerialPort *FSerial; // child
+    std::unique_ptr<TPortMap> FMap;
+    QElapsedTimer FSinceRefresh;
 
-    int m_comNumber = 0;
-    int m_baud = 19200;
-    int m_dataBits = 8;
-    TParity m_parity = TParity::pNone;
-    int m_stopBits = 1;
+    int FComNumber = 0;
+    int FBaud = 19200;
+    int FDataBits = 8;
+    TParity FParity = TParity::pNone;
+    int FStopBits = 1;
 
-    bool m_open = false;
-    bool m_isPty = false;
-    QString m_openPath;
-    bool m_closePending = false;
-    QString m_closeReason;
+    bool FOpen = false;
+    bool FIsPty = false;
+    QString FOpenPath;
+    bool FClosePending = false;
+    QString FCloseReason;
 
-    QByteArray m_input;
-    qsizetype m_inputPos = 0;
+    QByteArray FInput;
+    qsizetype FInputPos = 0;
 
     // Modem lines and counters the device cannot report are given up for the rest of the session.
-    mutable bool m_modemLinesUnsupported = false;
-    mutable bool m_countersUnsupported = false;
-    mutable bool m_haveCounterBase = false;
-    mutable quint64 m_lastErrorTotal = 0;
-    mutable quint64 m_lastBreakTotal = 0;
-    mutable quint64 m_lineErrors = 0;
-    mutable quint64 m_breaks = 0;
+    mutable bool FModemLinesUnsupported = false;
+    mutable bool FCountersUnsupported = false;
+    mutable bool FHaveCounterBase = false;
+    mutable quint64 FLastErrorTotal = 0;
+    mutable quint64 FLastBreakTotal = 0;
+    mutable quint64 FLineErrors = 0;
+    mutable quint64 FBreaks = 0;
 
-    TTraceLog m_log{LogSize};
-    QString m_logName = DefaultLogName;
+    TTraceLog FLog{LogSize};
+    QString FLogName = DefaultLogName;
 };

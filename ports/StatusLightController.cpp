@@ -3,50 +3,50 @@
 TApdSLController::TApdSLController(QObject *parent)
     : QObject(parent)
 {
-    m_clock.start();
-    m_poll.setInterval(PollIntervalMs);
-    connect(&m_poll, &QTimer::timeout, this, &TApdSLController::Poll);
+    FClock.start();
+    FPoll.setInterval(PollIntervalMs);
+    connect(&FPoll, &QTimer::timeout, this, &TApdSLController::Poll);
 }
 
 void TApdSLController::SetComPort(TApdCustomComPort *port)
 {
-    if (port == m_port)
+    if (port == FPort)
         return;
-    disconnect(m_arrived);
-    disconnect(m_written);
-    m_port = port;
-    m_lastRx = m_lastTx = m_lastError = m_lastBreak = -1;
+    disconnect(FArrived);
+    disconnect(FWritten);
+    FPort = port;
+    FLastRx = FLastTx = FLastError = FLastBreak = -1;
     if (port) {
-        m_arrived = connect(port, &TApdCustomComPort::DataArrived, this, [this] {
-            if (!m_monitoring)
+        FArrived = connect(port, &TApdCustomComPort::DataArrived, this, [this] {
+            if (!FMonitoring)
                 return;
-            m_lastRx = m_clock.elapsed();
+            FLastRx = FClock.elapsed();
             SetLit(TLight::RxD, true);
         });
-        m_written = connect(port, &TApdCustomComPort::DataWritten, this, [this] {
-            if (!m_monitoring)
+        FWritten = connect(port, &TApdCustomComPort::DataWritten, this, [this] {
+            if (!FMonitoring)
                 return;
-            m_lastTx = m_clock.elapsed();
+            FLastTx = FClock.elapsed();
             SetLit(TLight::TxD, true);
         });
     }
     TakeCounterBase();
-    if (m_monitoring)
+    if (FMonitoring)
         Poll();
 }
 
 void TApdSLController::SetMonitoring(bool monitoring)
 {
-    if (monitoring == m_monitoring)
+    if (monitoring == FMonitoring)
         return;
-    m_monitoring = monitoring;
+    FMonitoring = monitoring;
     if (monitoring) {
-        m_lastRx = m_lastTx = m_lastError = m_lastBreak = -1;
+        FLastRx = FLastTx = FLastError = FLastBreak = -1;
         TakeCounterBase();
-        m_poll.start();
+        FPoll.start();
         Poll();
     } else {
-        m_poll.stop();
+        FPoll.stop();
         AllOff();
     }
 }
@@ -54,40 +54,40 @@ void TApdSLController::SetMonitoring(bool monitoring)
 void TApdSLController::TakeCounterBase()
 {
     // Errors from before monitoring began are old news.
-    m_errorCount = m_port ? m_port->LineErrorCount() : 0;
-    m_breakCount = m_port ? m_port->BreakCount() : 0;
+    FErrorCount = FPort ? FPort->LineErrorCount() : 0;
+    FBreakCount = FPort ? FPort->BreakCount() : 0;
 }
 
 bool TApdSLController::Recent(qint64 when, qint64 span) const
 {
-    return when >= 0 && m_clock.elapsed() - when < span;
+    return when >= 0 && FClock.elapsed() - when < span;
 }
 
 void TApdSLController::Poll()
 {
-    if (!m_monitoring)
+    if (!FMonitoring)
         return;
-    if (!m_port) {
+    if (!FPort) {
         AllOff();
         return;
     }
-    const quint64 errors = m_port->LineErrorCount();
-    if (errors > m_errorCount)
-        m_lastError = m_clock.elapsed();
-    m_errorCount = errors;
-    const quint64 breaks = m_port->BreakCount();
-    if (breaks > m_breakCount)
-        m_lastBreak = m_clock.elapsed();
-    m_breakCount = breaks;
+    const quint64 errors = FPort->LineErrorCount();
+    if (errors > FErrorCount)
+        FLastError = FClock.elapsed();
+    FErrorCount = errors;
+    const quint64 breaks = FPort->BreakCount();
+    if (breaks > FBreakCount)
+        FLastBreak = FClock.elapsed();
+    FBreakCount = breaks;
 
-    SetLit(TLight::RxD, Recent(m_lastRx, ActivityMs));
-    SetLit(TLight::TxD, Recent(m_lastTx, ActivityMs));
-    SetLit(TLight::CTS, m_port->CTS());
-    SetLit(TLight::DSR, m_port->DSR());
-    SetLit(TLight::DCD, m_port->DCD());
-    SetLit(TLight::Ring, m_port->Ring());
-    SetLit(TLight::Error, Recent(m_lastError, FlashMs));
-    SetLit(TLight::Break, Recent(m_lastBreak, FlashMs));
+    SetLit(TLight::RxD, Recent(FLastRx, ActivityMs));
+    SetLit(TLight::TxD, Recent(FLastTx, ActivityMs));
+    SetLit(TLight::CTS, FPort->CTS());
+    SetLit(TLight::DSR, FPort->DSR());
+    SetLit(TLight::DCD, FPort->DCD());
+    SetLit(TLight::Ring, FPort->Ring());
+    SetLit(TLight::Error, Recent(FLastError, FlashMs));
+    SetLit(TLight::Break, Recent(FLastBreak, FlashMs));
 }
 
 void TApdSLController::AllOff()
@@ -98,7 +98,7 @@ void TApdSLController::AllOff()
 
 void TApdSLController::SetLit(TLight light, bool lit)
 {
-    bool &current = m_lit[size_t(light)];
+    bool &current = FLit[size_t(light)];
     if (current == lit)
         return;
     current = lit;

@@ -27,12 +27,12 @@ public:
     explicit TApdSLController(QObject *parent = nullptr);
 
     void SetComPort(TApdCustomComPort *port);
-    TApdCustomComPort *ComPort() const { return m_port; }
+    TApdCustomComPort *ComPort() const { return FPort; }
 
     void SetMonitoring(bool monitoring);
-    bool Monitoring() const { return m_monitoring; }
+    bool Monitoring() const { return FMonitoring; }
 
-    bool Lit(TLight light) const { return m_lit[size_t(light)]; }
+    bool Lit(TLight light) const { return FLit[size_t(light)]; }
 
 Q_SIGNALS:
     void LightChanged(TLight light, bool lit);
@@ -44,17 +44,17 @@ private:
     void AllOff();
     bool Recent(qint64 when, qint64 span) const;
 
-    QPointer<TApdCustomComPort> m_port;
-    QMetaObject::Connection m_arrived;
-    QMetaObject::Connection m_written;
-    bool m_monitoring = false;
-    std::array<bool, LightCount> m_lit{};
-    QTimer m_poll;
-    QElapsedTimer m_clock;
-    qint64 m_lastRx = -1;
-    qint64 m_lastTx = -1;
-    qint64 m_lastError = -1;
-    qint64 m_lastBreak = -1;
-    quint64 m_errorCount = 0;
-    quint64 m_breakCount = 0;
+    QPointer<TApdCustomComPort> FPort;
+    QMetaObject::Connection FArrived;
+    QMetaObject::Connection FWritten;
+    bool FMonitoring = false;
+    std::array<bool, LightCount> FLit{};
+    QTimer FPoll;
+    QElapsedTimer FClock;
+    qint64 FLastRx = -1;
+    qint64 FLastTx = -1;
+    qint64 FLastError = -1;
+    qint64 FLastBreak = -1;
+    quint64 FErrorCount = 0;
+    quint64 FBreakCount = 0;
 };

@@ -22,7 +22,7 @@ void TTelnetCodec::TTelnetFree::operator()(telnet_t *telnet) const
 }
 
 TTelnetCodec::TTelnetCodec()
-    : m_telnet(NewTelnet())
+    : FTelnet(NewTelnet())
 {
 }
 
@@ -38,10 +38,10 @@ TTelnetCodec::TTelnetPtr TTelnetCodec::NewTelnet()
 
 void TTelnetCodec::Reset()
 {
-    m_telnet = NewTelnet();
-    m_afterCr = false;
-    m_lastWasIac = false;
-    m_compressStarted = false;
+    FTelnet = NewTelnet();
+    FAfterCr = false;
+    FLastWasIac = false;
+    FCompressStarted = false;
 }
 
 QByteArray TTelnetCodec::Encode(const QByteArray &data)
@@ -64,8 +64,8 @@ QByteArray TTelnetCodec::Encode(const QByteArray &data)
 
 void TTelnetCodec::Decode(const char *bytes, qsizetype size, QByteArray &data, QByteArray &answers)
 {
-    m_data = &data;
-    m_answers = &answers;
+    FData = &data;
+    FAnswers = &answers;
     // libtelnet turns on MCCP2 decompression as soon as a peer sends IAC SB COMPRESS2
     // IAC SE, although nobody agreed to it, and would then inflate (and lose) the plain
     // data that follows. A subnegotiation can only end on the byte after an IAC, so the
@@ -76,53 +76,53 @@ void TTelnetCodec::Decode(const char *bytes, qsizetype size, QByteArray &data, Q
     size_t pos = 0;
     while (pos < total) {
         size_t end = total;
-        if (m_lastWasIac) {
+        if (FLastWasIac) {
             end = pos + 1;
         } else if (const void *iac = std::memchr(in + pos, TELNET_IAC, total - pos)) {
             end = std::min(size_t(static_cast<const unsigned char *>(iac) - in) + 2, total);
         }
         FeedChunk(bytes + pos, end - pos);
         const unsigned char last = in[end - 1];
-        if (m_compressStarted) {
-            m_telnet = NewTelnet();
-            m_compressStarted = false;
+        if (FCompressStarted) {
+            FTelnet = NewTelnet();
+            FCompressStarted = false;
             // A byte other than SE after the IAC was a command of its own.
             if (last != TELNET_SE) {
                 const char command[2] = {Iac, char(last)};
                 FeedChunk(command, 2);
             }
         }
-        m_lastWasIac = last == TELNET_IAC;
+        FLastWasIac = last == TELNET_IAC;
         pos = end;
     }
-    m_data = nullptr;
-    m_answers = nullptr;
+    FData = nullptr;
+    FAnswers = nullptr;
 }
 
 void TTelnetCodec::FeedChunk(const char *bytes, size_t size)
 {
-    telnet_recv(m_telnet.get(), bytes, size);
+    telnet_recv(FTelnet.get(), bytes, size);
 }
 
 void TTelnetCodec::AppendData(const char *bytes, size_t size)
 {
     const char *p = bytes;
     const char *const end = bytes + size;
-    if (m_afterCr && p != end) {
-        m_afterCr = false;
+    if (FAfterCr && p != end) {
+        FAfterCr = false;
         if (*p == '\0')
             ++p;
     }
     while (p != end) {
         const auto *cr = static_cast<const char *>(std::memchr(p, Cr, size_t(end - p)));
         if (!cr) {
-            m_data->append(p, end - p);
+            FData->append(p, end - p);
             break;
         }
-        m_data->append(p, cr - p + 1);
+        FData->append(p, cr - p + 1);
         p = cr + 1;
         if (p == end) {
-            m_afterCr = true;
+            FAfterCr = true;
             break;
         }
         if (*p == '\0')
@@ -135,16 +135,16 @@ void TTelnetCodec::EventHandler(telnet_t *, telnet_event_t *event, void *self)
     auto *codec = static_cast<TTelnetCodec *>(self);
     switch (event->type) {
     case TELNET_EV_DATA:
-        if (codec->m_data)
+        if (codec->FData)
             codec->AppendData(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_SEND:
-        if (codec->m_answers)
-            codec->m_answers->append(event->data.buffer, qsizetype(event->data.size));
+        if (codec->FAnswers)
+            codec->FAnswers->append(event->data.buffer, qsizetype(event->data.size));
         break;
     case TELNET_EV_COMPRESS:
         if (event->compress.state)
-            codec->m_compressStarted = true;
+            codec->FCompressStarted = true;
         break;
     default:
         // Commands, refused negotiations, subnegotiations, warnings: nothing for the data.

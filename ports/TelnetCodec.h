@@ -52,10 +52,10 @@ private:
     void FeedChunk(const char *bytes, size_t size);
     void AppendData(const char *bytes, size_t size);
 
-    TTelnetPtr m_telnet;
-    QByteArray *m_data = nullptr;
-    QByteArray *m_answers = nullptr;
-    bool m_afterCr = false;        // the last data byte was CR: a NUL next is its padding
-    bool m_lastWasIac = false;     // the last wire byte was 255
-    bool m_compressStarted = false;
+    TTelnetPtr FTelnet;
+    QByteArray *FData = nullptr;
+    QByteArray *FAnswers = nullptr;
+    bool FAfterCr = false;        // the last data byte was CR: a NUL next is its padding
+    bool FLastWasIac = false;     // the last wire byte was 255
+    bool FCompressStarted = false;
 };

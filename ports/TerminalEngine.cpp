@@ -49,22 +49,22 @@ void TTerminalEngine::TVTermFree::operator()(VTerm *vt) const
 }
 
 TTerminalEngine::TTerminalEngine(int rows, int cols)
-    : m_rows(rows)
-    , m_cols(cols)
-    , m_vt(vterm_new(rows, cols))
-    , m_damageStart(size_t(std::max(rows, 0)), cols)
-    , m_damageEnd(size_t(std::max(rows, 0)), 0)
+    : FRows(rows)
+    , FCols(cols)
+    , FVt(vterm_new(rows, cols))
+    , FDamageStart(size_t(std::max(rows, 0)), cols)
+    , FDamageEnd(size_t(std::max(rows, 0)), 0)
 {
-    if (!m_vt)
+    if (!FVt)
         throw std::bad_alloc();
     // The engine decodes bytes itself and hands libvterm UTF-8 (see the class comment).
-    vterm_set_utf8(m_vt.get(), 1);
+    vterm_set_utf8(FVt.get(), 1);
     vterm_output_set_callback(
-        m_vt.get(),
+        FVt.get(),
         [](const char *bytes, size_t size, void *self) {
             auto *engine = static_cast<TTerminalEngine *>(self);
-            if (engine->m_output)
-                engine->m_output->append(bytes, qsizetype(size));
+            if (engine->FOutput)
+                engine->FOutput->append(bytes, qsizetype(size));
         },
         this);
 
@@ -84,7 +84,7 @@ TTerminalEngine::TTerminalEngine(int rows, int cols)
         [](VTermProp prop, VTermValue *value, void *self) {
             auto *engine = static_cast<TTerminalEngine *>(self);
             if (prop == VTERM_PROP_CURSORVISIBLE) {
-                engine->m_cursorVisible = value->boolean;
+                engine->FCursorVisible = value->boolean;
                 const int row = engine->CursorRow();
                 const int col = engine->CursorCol();
                 engine->Damage(row, row + 1, col, col + 1);
@@ -96,52 +96,52 @@ TTerminalEngine::TTerminalEngine(int rows, int cols)
         nullptr, // sb_pushline: no scroll-back
         nullptr, // sb_popline
     };
-    m_screen = vterm_obtain_screen(m_vt.get());
-    vterm_screen_set_callbacks(m_screen, &callbacks, this);
+    FScreen = vterm_obtain_screen(FVt.get());
+    vterm_screen_set_callbacks(FScreen, &callbacks, this);
     // libvterm merges the damage of a whole Feed into one rectangle, reported at the flush;
     // per-cell reports cost a call for every character of a flood.
-    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCREEN);
+    vterm_screen_set_damage_merge(FScreen, VTERM_DAMAGE_SCREEN);
     ApplyColors();
-    vterm_screen_reset(m_screen, 1);
-    Damage(0, m_rows, 0, m_cols);
+    vterm_screen_reset(FScreen, 1);
+    Damage(0, FRows, 0, FCols);
 }
 
 TTerminalEngine::~TTerminalEngine() = default;
 
 void TTerminalEngine::ApplyColors()
 {
-    const VTermColor fg = RgbOf(m_defaultFg);
-    const VTermColor bg = RgbOf(m_defaultBg);
-    vterm_state_set_default_colors(vterm_obtain_state(m_vt.get()), &fg, &bg);
+    const VTermColor fg = RgbOf(FDefaultFg);
+    const VTermColor bg = RgbOf(FDefaultBg);
+    vterm_state_set_default_colors(vterm_obtain_state(FVt.get()), &fg, &bg);
 }
 
 void TTerminalEngine::SetDefaultColors(TColor fg, TColor bg)
 {
-    m_defaultFg = fg;
-    m_defaultBg = bg;
+    FDefaultFg = fg;
+    FDefaultBg = bg;
     ApplyColors();
-    Damage(0, m_rows, 0, m_cols);
+    Damage(0, FRows, 0, FCols);
 }
 
 void TTerminalEngine::Feed(const QByteArray &bytes)
 {
     // Plain 7-bit input, the usual case, goes to libvterm as it is.
-    const bool ascii = m_lead == 0
+    const bool ascii = FLead == 0
                        && std::all_of(bytes.cbegin(), bytes.cend(),
                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         if (!bytes.isEmpty())
-            vterm_input_write(m_vt.get(), bytes.constData(), size_t(bytes.size()));
-        vterm_screen_flush_damage(m_screen);
+            vterm_input_write(FVt.get(), bytes.constData(), size_t(bytes.size()));
+        vterm_screen_flush_damage(FScreen);
         return;
     }
     QByteArray text;
     text.reserve(bytes.size() + 8);
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (m_lead) {
-            const unsigned char lead = m_lead;
-            m_lead = 0;
+        if (FLead) {
+            const unsigned char lead = FLead;
+            FLead = 0;
             if (IsCp949Trail(b)) {
                 const char16_t character = Cp949Pair(lead, b);
                 if (character != PairInvalid) {
@@ -155,20 +155,20 @@ void TTerminalEngine::Feed(const QByteArray &bytes)
         if (b < 0x80)
             text += c;
         else if (IsCp949Lead(b))
-            m_lead = b;
+            FLead = b;
         else
             text += '?';
     }
     if (!text.isEmpty())
-        vterm_input_write(m_vt.get(), text.constData(), size_t(text.size()));
-    vterm_screen_flush_damage(m_screen);
+        vterm_input_write(FVt.get(), text.constData(), size_t(text.size()));
+    vterm_screen_flush_damage(FScreen);
 }
 
 char16_t TTerminalEngine::Cp949Pair(unsigned char lead, unsigned char trail)
 {
-    if (m_cp949.empty())
-        m_cp949.assign(size_t(0xFE - 0x81 + 1) * 256, PairUnknown);
-    char16_t &entry = m_cp949[size_t(lead - 0x81) * 256 + trail];
+    if (FCp949.empty())
+        FCp949.assign(size_t(0xFE - 0x81 + 1) * 256, PairUnknown);
+    char16_t &entry = FCp949[size_t(lead - 0x81) * 256 + trail];
     if (entry == PairUnknown) {
         const char pair[2] = {char(lead), char(trail)};
         const QString character = FromCodePage(QByteArray(pair, 2));
@@ -183,11 +183,11 @@ char16_t TTerminalEngine::Cp949Pair(unsigned char lead, unsigned char trail)
 
 void TTerminalEngine::Clear()
 {
-    m_lead = 0;
-    vterm_screen_reset(m_screen, 1);
-    vterm_screen_flush_damage(m_screen);
-    m_cursorVisible = true;
-    Damage(0, m_rows, 0, m_cols);
+    FLead = 0;
+    vterm_screen_reset(FScreen, 1);
+    vterm_screen_flush_damage(FScreen);
+    FCursorVisible = true;
+    Damage(0, FRows, 0, FCols);
 }
 
 QString TTermCellLook::Text() const
@@ -201,11 +201,11 @@ QString TTermCellLook::Text() const
 TTermCellLook TTerminalEngine::Look(int row, int col) const
 {
     TTermCellLook look;
-    look.fg = m_defaultFg;
-    look.bg = m_defaultBg;
+    look.fg = FDefaultFg;
+    look.bg = FDefaultBg;
     VTermScreenCell vc;
-    if (row < 0 || row >= m_rows || col < 0 || col >= m_cols
-        || !vterm_screen_get_cell(m_screen, VTermPos{row, col}, &vc))
+    if (row < 0 || row >= FRows || col < 0 || col >= FCols
+        || !vterm_screen_get_cell(FScreen, VTermPos{row, col}, &vc))
         return look;
     // libvterm marks the right half of a wide character with the character (uint32_t)-1.
     const bool covered = vc.chars[0] == uint32_t(-1);
@@ -216,11 +216,11 @@ TTermCellLook TTerminalEngine::Look(int row, int col) const
     auto resolve = [this](VTermColor color, TColor fallback) {
         if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color))
             return fallback;
-        vterm_screen_convert_color_to_rgb(m_screen, &color);
+        vterm_screen_convert_color_to_rgb(FScreen, &color);
         return RgbColor(color.rgb.red, color.rgb.green, color.rgb.blue);
     };
-    look.fg = resolve(vc.fg, m_defaultFg);
-    look.bg = resolve(vc.bg, m_defaultBg);
+    look.fg = resolve(vc.fg, FDefaultFg);
+    look.bg = resolve(vc.bg, FDefaultBg);
     look.attrs = quint8((vc.attrs.bold ? TTermCellLook::Bold : 0)
                         | (vc.attrs.underline != VTERM_UNDERLINE_OFF ? TTermCellLook::Underline : 0)
                         | (vc.attrs.italic ? TTermCellLook::Italic : 0)
@@ -250,7 +250,7 @@ TTermCell TTerminalEngine::Cell(int row, int col) const
 QString TTerminalEngine::RowText(int row) const
 {
     QString text;
-    for (int col = 0; col < m_cols; ++col) {
+    for (int col = 0; col < FCols; ++col) {
         const TTermCell cell = Cell(row, col);
         if (cell.width == 0)
             continue;
@@ -262,14 +262,14 @@ QString TTerminalEngine::RowText(int row) const
 int TTerminalEngine::CursorRow() const
 {
     VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(m_vt.get()), &pos);
+    vterm_state_get_cursorpos(vterm_obtain_state(FVt.get()), &pos);
     return pos.row;
 }
 
 int TTerminalEngine::CursorCol() const
 {
     VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(m_vt.get()), &pos);
+    vterm_state_get_cursorpos(vterm_obtain_state(FVt.get()), &pos);
     return pos.col;
 }
 
@@ -278,31 +278,31 @@ void TTerminalEngine::Damage(int startRow, int endRow, int startCol, int endCol)
     startRow = std::max(startRow, 0);
     // A damaged cell may hold the right half of a wide character: its left half is redrawn too.
     startCol = std::max(startCol - 1, 0);
-    endRow = std::min(endRow, m_rows);
-    endCol = std::min(endCol + 1, m_cols);
+    endRow = std::min(endRow, FRows);
+    endCol = std::min(endCol + 1, FCols);
     if (startRow >= endRow || startCol >= endCol)
         return;
     for (int row = startRow; row < endRow; ++row) {
-        m_damageStart[size_t(row)] = std::min(m_damageStart[size_t(row)], startCol);
-        m_damageEnd[size_t(row)] = std::max(m_damageEnd[size_t(row)], endCol);
+        FDamageStart[size_t(row)] = std::min(FDamageStart[size_t(row)], startCol);
+        FDamageEnd[size_t(row)] = std::max(FDamageEnd[size_t(row)], endCol);
     }
-    m_hasDamage = true;
+    FHasDamage = true;
 }
 
 QList<QRect> TTerminalEngine::TakeDamage()
 {
     QList<QRect> runs;
-    if (!m_hasDamage)
+    if (!FHasDamage)
         return runs;
-    for (int row = 0; row < m_rows; ++row) {
-        int &start = m_damageStart[size_t(row)];
-        int &end = m_damageEnd[size_t(row)];
+    for (int row = 0; row < FRows; ++row) {
+        int &start = FDamageStart[size_t(row)];
+        int &end = FDamageEnd[size_t(row)];
         if (start < end)
             runs.append(QRect(start, row, end - start, 1));
-        start = m_cols;
+        start = FCols;
         end = 0;
     }
-    m_hasDamage = false;
+    FHasDamage = false;
     return runs;
 }
 
@@ -324,9 +324,9 @@ QByteArray TTerminalEngine::KeySequence(TTermKey key)
         break;
     }
     QByteArray sequence;
-    m_output = &sequence;
-    vterm_keyboard_key(m_vt.get(), vkey, VTERM_MOD_NONE);
-    m_output = nullptr;
+    FOutput = &sequence;
+    vterm_keyboard_key(FVt.get(), vkey, VTERM_MOD_NONE);
+    FOutput = nullptr;
     return sequence;
 }
 

@@ -66,8 +66,8 @@ public:
     TTerminalEngine(const TTerminalEngine &) = delete;
     TTerminalEngine &operator=(const TTerminalEngine &) = delete;
 
-    int Rows() const { return m_rows; }
-    int Cols() const { return m_cols; }
+    int Rows() const { return FRows; }
+    int Cols() const { return FCols; }
 
     void Feed(const QByteArray &bytes);
     // Blanks the screen, homes the cursor and resets modes and colours.
@@ -80,7 +80,7 @@ public:
     QString RowText(int row) const;
     int CursorRow() const;
     int CursorCol() const;
-    bool CursorVisible() const { return m_cursorVisible; }
+    bool CursorVisible() const { return FCursorVisible; }
 
     // Colours of text without colour attributes.
     void SetDefaultColors(TColor fg, TColor bg);
@@ -89,7 +89,7 @@ public:
     // runs of cells within a row: x = column, y = row, height 1. A run may take in a few
     // unchanged cells between changed ones.
     QList<QRect> TakeDamage();
-    bool HasDamage() const { return m_hasDamage; }
+    bool HasDamage() const { return FHasDamage; }
 
     // What a cursor key sends, in the cursor-key mode the line has set.
     QByteArray KeySequence(TTermKey key);
@@ -106,22 +106,22 @@ private:
     void Damage(int startRow, int endRow, int startCol, int endCol);
     void ApplyColors();
 
-    int m_rows;
-    int m_cols;
-    std::unique_ptr<VTerm, TVTermFree> m_vt;
-    VTermScreen *m_screen = nullptr;
+    int FRows;
+    int FCols;
+    std::unique_ptr<VTerm, TVTermFree> FVt;
+    VTermScreen *FScreen = nullptr;
     // The character of a CP949 pair, decoded once: iconv per pair costs far more than the
     // rest of the terminal.
     char16_t Cp949Pair(unsigned char lead, unsigned char trail);
 
-    unsigned char m_lead = 0; // a CP949 lead byte waiting for its trail byte
-    std::vector<char16_t> m_cp949; // by (lead - 0x81) * 256 + trail; see Cp949Pair()
+    unsigned char FLead = 0; // a CP949 lead byte waiting for its trail byte
+    std::vector<char16_t> FCp949; // by (lead - 0x81) * 256 + trail; see Cp949Pair()
     // Damaged columns of each row as one span [start, end); start >= end: none.
-    std::vector<int> m_damageStart;
-    std::vector<int> m_damageEnd;
-    bool m_hasDamage = false;
-    bool m_cursorVisible = true;
-    TColor m_defaultFg = clSilver;
-    TColor m_defaultBg = clBlack;
-    QByteArray *m_output = nullptr;
+    std::vector<int> FDamageStart;
+    std::vector<int> FDamageEnd;
+    bool FHasDamage = false;
+    bool FCursorVisible = true;
+    TColor FDefaultFg = clSilver;
+    TColor FDefaultBg = clBlack;
+    QByteArray *FOutput = nullptr;
 };

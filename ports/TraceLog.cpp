@@ -9,17 +9,17 @@
 #include <ctime>
 
 TTraceLog::TTraceLog(int capacity)
-    : m_capacity(std::max(capacity, 1))
+    : FCapacity(std::max(capacity, 1))
 {
 }
 
 TTraceLog::TSlot &TTraceLog::NextSlot()
 {
-    if (m_slots.empty())
-        m_slots.resize(size_t(m_capacity));
-    TSlot &slot = m_slots[size_t(m_next)];
-    m_next = (m_next + 1) % m_capacity;
-    m_count = std::min(m_count + 1, m_capacity);
+    if (FSlots.empty())
+        FSlots.resize(size_t(FCapacity));
+    TSlot &slot = FSlots[size_t(FNext)];
+    FNext = (FNext + 1) % FCapacity;
+    FCount = std::min(FCount + 1, FCapacity);
     return slot;
 }
 
@@ -55,8 +55,8 @@ void TTraceLog::AddEvent(const QString &text)
 
 void TTraceLog::Clear()
 {
-    m_next = 0;
-    m_count = 0;
+    FNext = 0;
+    FCount = 0;
 }
 
 template <typename Sink>
@@ -65,10 +65,10 @@ void TTraceLog::Format(Sink &&sink) const
     static constexpr char Hex[] = "0123456789abcdef";
     qint64 cachedSecond = -1;
     char secondText[32] = {};
-    const int first = (m_next - m_count + m_capacity) % m_capacity;
+    const int first = (FNext - FCount + FCapacity) % FCapacity;
     bool lineOpen = false;
-    for (int i = 0; i < m_count; ++i) {
-        const TSlot &slot = m_slots[size_t((first + i) % m_capacity)];
+    for (int i = 0; i < FCount; ++i) {
+        const TSlot &slot = FSlots[size_t((first + i) % FCapacity)];
         if (slot.kind == TSlotKind::EventMore) {
             // A continuation that lost its head to the ring's overwrite stands alone.
             if (!lineOpen)

@@ -15,9 +15,9 @@ public:
 
     explicit TTraceLog(int capacity);
 
-    int Capacity() const { return m_capacity; }
+    int Capacity() const { return FCapacity; }
     // Entries held, at most Capacity(); the oldest are overwritten first.
-    int Count() const { return m_count; }
+    int Count() const { return FCount; }
 
     // Bytes moved; long chunks take several entries.
     void AddData(TKind direction, QByteArrayView bytes);
@@ -47,8 +47,8 @@ private:
     template <typename Sink>
     void Format(Sink &&sink) const;
 
-    int m_capacity;
-    std::vector<TSlot> m_slots; // allocated on first use
-    int m_next = 0;
-    int m_count = 0;
+    int FCapacity;
+    std::vector<TSlot> FSlots; // allocated on first use
+    int FNext = 0;
+    int FCount = 0;
 };

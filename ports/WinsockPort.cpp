@@ -23,36 +23,36 @@ constexpr qint64 ReadChunk = 1024 * 1024;
 TApdWinsockPort::TApdWinsockPort(QObject *parent)
     : TApdCustomComPort(parent)
 {
-    m_connectTimer.setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this, &TApdWinsockPort::OnConnectTimeout);
+    FConnectTimer.setSingleShot(true);
+    connect(&FConnectTimer, &QTimer::timeout, this, &TApdWinsockPort::OnConnectTimeout);
 }
 
 TApdWinsockPort::~TApdWinsockPort()
 {
     // Sockets emit signals while they are destroyed; none may reach this half-destroyed port.
-    if (m_socket) {
-        disconnect(m_socket, nullptr, this, nullptr);
-        delete m_socket;
+    if (FSocket) {
+        disconnect(FSocket, nullptr, this, nullptr);
+        delete FSocket;
     }
-    if (m_server) {
-        disconnect(m_server, nullptr, this, nullptr);
-        delete m_server;
+    if (FServer) {
+        disconnect(FServer, nullptr, this, nullptr);
+        delete FServer;
     }
 }
 
 bool TApdWinsockPort::Connecting() const
 {
-    return !m_open && !m_server && m_socket;
+    return !FOpen && !FServer && FSocket;
 }
 
 bool TApdWinsockPort::PeerConnected() const
 {
-    return m_open && m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return FOpen && FSocket && FSocket->state() == QAbstractSocket::ConnectedState;
 }
 
 quint16 TApdWinsockPort::ListenPort() const
 {
-    return m_server ? m_server->serverPort() : 0;
+    return FServer ? FServer->serverPort() : 0;
 }
 
 void TApdWinsockPort::SetOpen(bool open)
@@ -61,10 +61,10 @@ void TApdWinsockPort::SetOpen(bool open)
         Close();
         return;
     }
-    if (m_open || m_socket || m_server)
+    if (FOpen || FSocket || FServer)
         return;
     ResetSession();
-    if (m_wsMode == TWsMode::wsServer)
+    if (FWsMode == TWsMode::wsServer)
         OpenServer();
     else
         OpenClient();
@@ -72,15 +72,15 @@ void TApdWinsockPort::SetOpen(bool open)
 
 void TApdWinsockPort::OpenClient()
 {
-    const quint64 attempt = ++m_attempt;
+    const quint64 attempt = ++FAttempt;
     QString error;
-    const auto target = ParseWsAddress(m_wsAddress, m_wsPort, &error);
+    const auto target = ParseWsAddress(FWsAddress, FWsPort, &error);
     if (!target) {
         // Failures are reported after SetOpen returns, as for a refused connection.
         QMetaObject::invokeMethod(
             this,
             [this, attempt, error] {
-                if (attempt == m_attempt)
+                if (attempt == FAttempt)
                     Q_EMIT ConnectFailed(error);
             },
             Qt::QueuedConnection);
@@ -89,37 +89,37 @@ void TApdWinsockPort::OpenClient()
     auto *socket = new QTcpSocket(this);
     AttachSocket(socket);
     connect(socket, &QTcpSocket::connected, this, &TApdWinsockPort::OnClientConnected);
-    if (m_connectTimeout > 0)
-        m_connectTimer.start(m_connectTimeout);
+    if (FConnectTimeout > 0)
+        FConnectTimer.start(FConnectTimeout);
     socket->connectToHost(target->host, target->port);
 }
 
 void TApdWinsockPort::OpenServer()
 {
     auto *server = new QTcpServer(this);
-    if (!server->listen(QHostAddress::Any, m_wsPort)) {
+    if (!server->listen(QHostAddress::Any, FWsPort)) {
         const QString reason = server->errorString();
         delete server;
-        throw TPortError(u"Cannot listen on TCP port %1: %2"_s.arg(m_wsPort).arg(reason));
+        throw TPortError(u"Cannot listen on TCP port %1: %2"_s.arg(FWsPort).arg(reason));
     }
-    m_server = server;
+    FServer = server;
     connect(server, &QTcpServer::newConnection, this, &TApdWinsockPort::OnNewConnection);
-    m_open = true;
+    FOpen = true;
     Q_EMIT OpenChanged(true, QString());
 }
 
 void TApdWinsockPort::Close()
 {
-    ++m_attempt;
-    m_connectTimer.stop();
-    const bool wasOpen = m_open;
-    m_open = false;
+    ++FAttempt;
+    FConnectTimer.stop();
+    const bool wasOpen = FOpen;
+    FOpen = false;
     ReleaseSocket(true);
-    if (m_server) {
-        disconnect(m_server, nullptr, this, nullptr);
-        m_server->close();
-        m_server->deleteLater();
-        m_server = nullptr;
+    if (FServer) {
+        disconnect(FServer, nullptr, this, nullptr);
+        FServer->close();
+        FServer->deleteLater();
+        FServer = nullptr;
     }
     ResetSession();
     if (wasOpen)
@@ -128,15 +128,15 @@ void TApdWinsockPort::Close()
 
 void TApdWinsockPort::ResetSession()
 {
-    m_codec.Reset();
-    m_in.clear();
-    m_inPos = 0;
+    FCodec.Reset();
+    FIn.clear();
+    FInPos = 0;
 }
 
 void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
 {
     socket->setParent(this);
-    m_socket = socket;
+    FSocket = socket;
     connect(socket, &QTcpSocket::readyRead, this, &TApdWinsockPort::OnReadyRead);
     connect(socket, &QTcpSocket::errorOccurred, this, &TApdWinsockPort::OnSocketError);
     connect(socket, &QTcpSocket::disconnected, this, &TApdWinsockPort::OnSocketDisconnected);
@@ -145,8 +145,8 @@ void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
 
 void TApdWinsockPort::ReleaseSocket(bool graceful)
 {
-    QTcpSocket *socket = m_socket;
-    m_socket = nullptr;
+    QTcpSocket *socket = FSocket;
+    FSocket = nullptr;
     if (!socket)
         return;
     disconnect(socket, nullptr, this, nullptr);
@@ -166,50 +166,50 @@ void TApdWinsockPort::ReleaseSocket(bool graceful)
 void TApdWinsockPort::OnNewConnection()
 {
     // A slot of Connected may close the port, and with it the server.
-    while (m_server && m_server->hasPendingConnections()) {
-        QTcpSocket *socket = m_server->nextPendingConnection();
-        if (m_socket) {
+    while (FServer && FServer->hasPendingConnections()) {
+        QTcpSocket *socket = FServer->nextPendingConnection();
+        if (FSocket) {
             // One peer at a time.
             socket->abort();
             socket->deleteLater();
             continue;
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_codec.Reset(); // bytes of the last peer not yet read stay readable
+        FCodec.Reset(); // bytes of the last peer not yet read stay readable
         AttachSocket(socket);
         Q_EMIT Connected();
-        if (m_socket == socket && socket->bytesAvailable() > 0)
+        if (FSocket == socket && socket->bytesAvailable() > 0)
             OnReadyRead();
     }
 }
 
 void TApdWinsockPort::OnClientConnected()
 {
-    m_connectTimer.stop();
-    if (!m_socket)
+    FConnectTimer.stop();
+    if (!FSocket)
         return;
-    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_open = true;
+    FSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    FOpen = true;
     Q_EMIT OpenChanged(true, QString());
-    if (m_open) // unless a slot closed it again
+    if (FOpen) // unless a slot closed it again
         Q_EMIT Connected();
 }
 
 void TApdWinsockPort::OnReadyRead()
 {
-    QTcpSocket *const socket = m_socket;
+    QTcpSocket *const socket = FSocket;
     // A slot of TriggerAvail or DataArrived may close the port: then the socket is no longer ours.
-    while (socket && m_socket == socket && socket->bytesAvailable() > 0) {
+    while (socket && FSocket == socket && socket->bytesAvailable() > 0) {
         // The wire buffer is kept from read to read; the decoded data is handed on, so it
         // is new each time, allocated once at its final size.
-        m_wire.resize(qsizetype(std::min<qint64>(socket->bytesAvailable(), ReadChunk)));
-        const qint64 got = socket->read(m_wire.data(), m_wire.size());
+        FWire.resize(qsizetype(std::min<qint64>(socket->bytesAvailable(), ReadChunk)));
+        const qint64 got = socket->read(FWire.data(), FWire.size());
         if (got <= 0)
             return;
         QByteArray data;
         data.reserve(qsizetype(got));
         QByteArray answers;
-        m_codec.Decode(m_wire.constData(), qsizetype(got), data, answers);
+        FCodec.Decode(FWire.constData(), qsizetype(got), data, answers);
         if (!answers.isEmpty()) {
             // Option answers go to the peer directly, never through the data path.
             socket->write(answers);
@@ -222,15 +222,15 @@ void TApdWinsockPort::OnReadyRead()
 
 void TApdWinsockPort::Deliver(const QByteArray &data)
 {
-    if (m_inPos == m_in.size()) {
-        m_in = data;
-        m_inPos = 0;
+    if (FInPos == FIn.size()) {
+        FIn = data;
+        FInPos = 0;
     } else {
-        if (m_inPos > m_in.size() / 2) {
-            m_in.remove(0, m_inPos);
-            m_inPos = 0;
+        if (FInPos > FIn.size() / 2) {
+            FIn.remove(0, FInPos);
+            FInPos = 0;
         }
-        m_in.append(data);
+        FIn.append(data);
     }
     Q_EMIT TriggerAvail(int(data.size()));
     Q_EMIT DataArrived(data);
@@ -238,10 +238,10 @@ void TApdWinsockPort::Deliver(const QByteArray &data)
 
 void TApdWinsockPort::OnSocketError(QAbstractSocket::SocketError)
 {
-    if (!m_socket)
+    if (!FSocket)
         return;
-    const QString reason = m_socket->errorString();
-    if (!m_open && !m_server)
+    const QString reason = FSocket->errorString();
+    if (!FOpen && !FServer)
         FailConnect(reason);
     else
         LosePeer(reason);
@@ -249,9 +249,9 @@ void TApdWinsockPort::OnSocketError(QAbstractSocket::SocketError)
 
 void TApdWinsockPort::OnSocketDisconnected()
 {
-    if (!m_socket)
+    if (!FSocket)
         return;
-    if (!m_open && !m_server)
+    if (!FOpen && !FServer)
         FailConnect(u"The connection was closed"_s);
     else
         LosePeer(u"The remote host closed the connection"_s);
@@ -259,14 +259,14 @@ void TApdWinsockPort::OnSocketDisconnected()
 
 void TApdWinsockPort::OnConnectTimeout()
 {
-    if (m_socket && !m_open)
+    if (FSocket && !FOpen)
         FailConnect(u"Connection timed out"_s);
 }
 
 void TApdWinsockPort::FailConnect(const QString &reason)
 {
-    m_connectTimer.stop();
-    ++m_attempt;
+    FConnectTimer.stop();
+    ++FAttempt;
     ReleaseSocket(false);
     Q_EMIT ConnectFailed(reason);
 }
@@ -274,23 +274,23 @@ void TApdWinsockPort::FailConnect(const QString &reason)
 void TApdWinsockPort::LosePeer(const QString &reason)
 {
     // Whatever the peer sent before leaving still counts.
-    if (m_socket && m_socket->bytesAvailable() > 0)
+    if (FSocket && FSocket->bytesAvailable() > 0)
         OnReadyRead();
-    if (!m_socket)
+    if (!FSocket)
         return;
     ReleaseSocket(false);
-    m_codec.Reset();
-    if (m_server) {
+    FCodec.Reset();
+    if (FServer) {
         Q_EMIT PeerClosed(reason);
         return;
     }
-    m_open = false;
+    FOpen = false;
     Q_EMIT OpenChanged(false, reason);
 }
 
 void TApdWinsockPort::PutString(const QByteArray &data)
 {
-    if (!m_open)
+    if (!FOpen)
         throw TPortError(u"The TCP port is not open"_s);
     if (!PeerConnected())
         throw TPortError(u"No client connected"_s);
@@ -299,13 +299,13 @@ void TApdWinsockPort::PutString(const QByteArray &data)
     const QByteArray wire = TTelnetCodec::Encode(data);
     if (PendingOut() + wire.size() > MaxPendingOut)
         throw TPortError(u"The peer is not reading: %1 bytes are still waiting to be sent"_s.arg(PendingOut()));
-    m_socket->write(wire);
-    m_socket->flush();
+    FSocket->write(wire);
+    FSocket->flush();
 }
 
 qint64 TApdWinsockPort::PendingOut() const
 {
-    return m_socket ? m_socket->bytesToWrite() : 0;
+    return FSocket ? FSocket->bytesToWrite() : 0;
 }
 
 int TApdWinsockPort::OutBuffFree() const
@@ -315,20 +315,20 @@ int TApdWinsockPort::OutBuffFree() const
 
 char TApdWinsockPort::GetChar()
 {
-    if (m_inPos >= m_in.size())
+    if (FInPos >= FIn.size())
         return '\0';
-    const char c = m_in.at(m_inPos++);
-    if (m_inPos == m_in.size()) {
-        m_in.clear();
-        m_inPos = 0;
+    const char c = FIn.at(FInPos++);
+    if (FInPos == FIn.size()) {
+        FIn.clear();
+        FInPos = 0;
     }
     return c;
 }
 
 QByteArray TApdWinsockPort::ReadAll()
 {
-    QByteArray all = m_inPos == 0 ? std::move(m_in) : m_in.mid(m_inPos);
-    m_in.clear();
-    m_inPos = 0;
+    QByteArray all = FInPos == 0 ? std::move(FIn) : FIn.mid(FInPos);
+    FIn.clear();
+    FInPos = 0;
     return all;
 }

@@ -33,19 +33,19 @@ public:
     explicit TApdWinsockPort(QObject *parent = nullptr);
     ~TApdWinsockPort() override;
 
-    TWsMode WsMode() const { return m_wsMode; }
-    void SetWsMode(TWsMode mode) { m_wsMode = mode; }
+    TWsMode WsMode() const { return FWsMode; }
+    void SetWsMode(TWsMode mode) { FWsMode = mode; }
     // Client: host name or address, optionally with ":port" or "[v6]:port", which then
     // overrides WsPort.
-    QString WsAddress() const { return m_wsAddress; }
-    void SetWsAddress(const QString &address) { m_wsAddress = address; }
+    QString WsAddress() const { return FWsAddress; }
+    void SetWsAddress(const QString &address) { FWsAddress = address; }
     // Port to connect to or listen on; 0 lets a server take any free port (ListenPort).
-    quint16 WsPort() const { return m_wsPort; }
-    void SetWsPort(quint16 port) { m_wsPort = port; }
+    quint16 WsPort() const { return FWsPort; }
+    void SetWsPort(quint16 port) { FWsPort = port; }
     // A connection attempt that takes longer fails with ConnectFailed; 0 waits as long as
     // the system does.
-    int ConnectTimeout() const { return m_connectTimeout; }
-    void SetConnectTimeout(int milliseconds) { m_connectTimeout = milliseconds; }
+    int ConnectTimeout() const { return FConnectTimeout; }
+    void SetConnectTimeout(int milliseconds) { FConnectTimeout = milliseconds; }
 
     // Client: a connection attempt is under way.
     bool Connecting() const;
@@ -54,7 +54,7 @@ public:
     // Server: the port it listens on; 0 when not listening.
     quint16 ListenPort() const;
 
-    bool Open() const override { return m_open; }
+    bool Open() const override { return FOpen; }
     void SetOpen(bool open) override;
 
     // Throws TPortError when closed, when a server has no peer (rather than dropping
@@ -64,7 +64,7 @@ public:
     int OutBuffFree() const override;
     qint64 PendingOut() const override;
 
-    bool CharReady() const override { return m_inPos < m_in.size(); }
+    bool CharReady() const override { return FInPos < FIn.size(); }
     char GetChar() override;
     QByteArray ReadAll() override;
 
@@ -95,19 +95,19 @@ private:
     void OnSocketDisconnected();
     void OnConnectTimeout();
 
-    TWsMode m_wsMode = TWsMode::wsClient;
-    QString m_wsAddress;
-    quint16 m_wsPort = DefaultWsPort;
-    int m_connectTimeout = DefaultConnectTimeout;
+    TWsMode FWsMode = TWsMode::wsClient;
+    QString FWsAddress;
+    quint16 FWsPort = DefaultWsPort;
+    int FConnectTimeout = DefaultConnectTimeout;
 
-    bool m_open = false;
-    quint64 m_attempt = 0; // tells stale queued connect failures apart
-    QPointer<QTcpServer> m_server;
-    QPointer<QTcpSocket> m_socket;
-    QTimer m_connectTimer;
-    TTelnetCodec m_codec;
+    bool FOpen = false;
+    quint64 FAttempt = 0; // tells stale queued connect failures apart
+    QPointer<QTcpServer> FServer;
+    QPointer<QTcpSocket> FSocket;
+    QTimer FConnectTimer;
+    TTelnetCodec FCodec;
 
-    QByteArray m_wire; // bytes as read from the socket, before decoding
-    QByteArray m_in; // decoded input; bytes before m_inPos have been read
-    qsizetype m_inPos = 0;
+    QByteArray FWire; // bytes as read from the socket, before decoding
+    QByteArray FIn; // decoded input; bytes before FInPos have been read
+    qsizetype FInPos = 0;
 };

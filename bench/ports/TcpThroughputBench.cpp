@@ -29,32 +29,32 @@ class TRawSender
 public:
     TRawSender()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        FListener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || ::listen(m_listener, 1) != 0
-            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(FListener, 1) != 0
+            || ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
             std::perror("listen");
             std::exit(1);
         }
-        m_port = ntohs(address.sin_port);
+        FPort = ntohs(address.sin_port);
     }
     ~TRawSender()
     {
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listener);
+        if (FThread.joinable())
+            FThread.join();
+        ::close(FListener);
     }
 
-    quint16 Port() const { return m_port; }
+    quint16 Port() const { return FPort; }
 
     void Start(QByteArray block, int count)
     {
-        m_thread = std::thread([this, block = std::move(block), count] {
-            const int peer = ::accept(m_listener, nullptr, nullptr);
+        FThread = std::thread([this, block = std::move(block), count] {
+            const int peer = ::accept(FListener, nullptr, nullptr);
             if (peer < 0)
                 return;
             for (int i = 0; i < count; ++i) {
@@ -75,9 +75,9 @@ public:
     }
 
 private:
-    int m_listener = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
+    int FListener = -1;
+    quint16 FPort = 0;
+    std::thread FThread;
 };
 
 } // namespace

@@ -27,11 +27,11 @@ class UrlCatcher : public QObject
     Q_OBJECT
 public:
     explicit UrlCatcher(const QString &scheme)
-        : m_scheme(scheme)
+        : FScheme(scheme)
     {
-        QDesktopServices::setUrlHandler(m_scheme, this, "catchUrl");
+        QDesktopServices::setUrlHandler(FScheme, this, "catchUrl");
     }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(FScheme); }
 
     QList<QUrl> urls;
 
@@ -39,7 +39,7 @@ public slots:
     void catchUrl(const QUrl &url) { urls.append(url); }
 
 private:
-    QString m_scheme;
+    QString FScheme;
 };
 
 // Replaces an environment variable for the lifetime of the object.
@@ -47,23 +47,23 @@ class ScopedEnv
 {
 public:
     ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name)
+        : FName(name)
     {
         if (qEnvironmentVariableIsSet(name))
-            m_previous = qgetenv(name);
+            FPrevious = qgetenv(name);
         qputenv(name, value);
     }
     ~ScopedEnv()
     {
-        if (m_previous)
-            qputenv(m_name, *m_previous);
+        if (FPrevious)
+            qputenv(FName, *FPrevious);
         else
-            qunsetenv(m_name);
+            qunsetenv(FName);
     }
 
 private:
-    const char *m_name;
-    std::optional<QByteArray> m_previous;
+    const char *FName;
+    std::optional<QByteArray> FPrevious;
 };
 
 void WriteText(const QString &path, const QByteArray &text)
@@ -90,7 +90,7 @@ class ProjectIncTest : public ::testing::Test
 {
 protected:
     ProjectIncTest()
-        : m_runtime("XDG_RUNTIME_DIR", QFile::encodeName(m_runtimeDir.path()))
+        : FRuntime("XDG_RUNTIME_DIR", QFile::encodeName(FRuntimeDir.path()))
     {
     }
 
@@ -112,17 +112,17 @@ protected:
         return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     }
 
-    TempHome m_home;
-    QTemporaryDir m_runtimeDir;
-    ScopedEnv m_runtime;
+    TempHome FHome;
+    QTemporaryDir FRuntimeDir;
+    ScopedEnv FRuntime;
 };
 
 TEST_F(ProjectIncTest, ProgramDirAndSettingsFileFollowTolvaneHome)
 {
     TkvPrjInfo info;
-    EXPECT_EQ(info.ProgramDir, m_home.dir());
+    EXPECT_EQ(info.ProgramDir, FHome.dir());
     EXPECT_TRUE(info.ProgramDir.endsWith(u'/'));
-    EXPECT_EQ(info.IniFileName(), m_home.file(u"Tolvane.ini"_s));
+    EXPECT_EQ(info.IniFileName(), FHome.file(u"Tolvane.ini"_s));
 }
 
 TEST(ChooseProgramDir, TakesTheFirstUsablePlace)
@@ -221,7 +221,7 @@ TEST_F(ProjectIncTest, SecondStartIsRefusedAndTheFirstIsActivated)
 
 TEST_F(ProjectIncTest, BootModeThreeStartsHiddenAndStillRefusesASecondStart)
 {
-    WriteText(m_home.file(u"Tolvane.ini"_s), "[PROGRAM]\nBootMode=3\n");
+    WriteText(FHome.file(u"Tolvane.ini"_s), "[PROGRAM]\nBootMode=3\n");
     TkvPrjInfo info;
     ASSERT_TRUE(info.CheckInstance());
     EXPECT_TRUE(info.StartHidden());

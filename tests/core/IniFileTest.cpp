@@ -16,7 +16,7 @@ namespace {
 class IniFileTest : public ::testing::Test
 {
 protected:
-    QString path() const { return m_dir.filePath(u"Tolvane.ini"_s); }
+    QString path() const { return FDir.filePath(u"Tolvane.ini"_s); }
 
     void writeFile(const QByteArray &bytes) const
     {
@@ -32,7 +32,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir FDir;
 };
 
 struct IntegerCase
@@ -183,7 +183,7 @@ TEST_F(IniFileTest, WriteReplacesTheFileLeavingNoTemporaryFile)
     writeFile("[comport0]\nPort num=1\n");
     TIniFile ini(path());
     ini.WriteInteger(u"comport0"_s, u"Port num"_s, 2);
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{u"Tolvane.ini"_s});
     EXPECT_EQ(ini.ReadInteger(u"comport0"_s, u"Port num"_s, 0), 2);
 }
@@ -192,11 +192,11 @@ TEST_F(IniFileTest, FailedWriteThrowsNamingTheFile)
 {
     // A directory that cannot take a file: read-only, or (as root, who may write anywhere)
     // a "directory" that is a regular file.
-    QString dir = m_dir.filePath(u"readonly"_s);
+    QString dir = FDir.filePath(u"readonly"_s);
     ASSERT_TRUE(QDir().mkdir(dir));
     ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
     if (::access(QFile::encodeName(dir).constData(), W_OK) == 0) {
-        dir = m_dir.filePath(u"plain"_s);
+        dir = FDir.filePath(u"plain"_s);
         QFile plain(dir);
         ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     }
@@ -209,7 +209,7 @@ TEST_F(IniFileTest, FailedWriteThrowsNamingTheFile)
         EXPECT_EQ(e.message(), u"Unable to write to "_s + target);
         EXPECT_EQ(QString::fromUtf8(e.what()), e.message());
     }
-    QFile::setPermissions(m_dir.filePath(u"readonly"_s), QFile::ReadOwner | QFile::WriteOwner
+    QFile::setPermissions(FDir.filePath(u"readonly"_s), QFile::ReadOwner | QFile::WriteOwner
                                                             | QFile::ExeOwner);
 }
 

@@ -15,7 +15,7 @@ namespace {
 class SendItemFileTest : public ::testing::Test
 {
 protected:
-    QString path() const { return m_dir.filePath(u"SendItem01.txt"_s); }
+    QString path() const { return FDir.filePath(u"SendItem01.txt"_s); }
 
     void writeFile(const QByteArray &bytes) const
     {
@@ -30,7 +30,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
     }
 
-    QTemporaryDir m_dir;
+    QTemporaryDir FDir;
 };
 
 TEST(SendItemFileName, SideAndItemFollowEachOtherWithoutSeparatorOrPadding)
@@ -88,7 +88,7 @@ TEST_F(SendItemFileTest, SaveReplacesTheWholeFileLeavingNoTemporaryFile)
     writeFile("a much longer text than the next one");
     SaveSendItemFile(path(), "ABC");
     EXPECT_EQ(fileBytes(), "ABC");
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{u"SendItem01.txt"_s});
 }
 
@@ -115,7 +115,7 @@ TEST_F(SendItemFileTest, UnreadableFileThrows)
 
 TEST_F(SendItemFileTest, FileThatCannotBeCreatedThrowsNamingTheFileAndReason)
 {
-    QFile plain(m_dir.filePath(u"plain"_s));
+    QFile plain(FDir.filePath(u"plain"_s));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     const QString target = plain.fileName() + u"/SendItem11.txt"_s;
     try {
@@ -138,7 +138,7 @@ TEST_F(SendItemFileTest, WriteProtectedItemStaysAsItIs)
 
 TEST_F(SendItemFileTest, ReadOnlyDirectoryThrows)
 {
-    const QString dir = m_dir.filePath(u"ro"_s);
+    const QString dir = FDir.filePath(u"ro"_s);
     ASSERT_TRUE(QDir().mkdir(dir));
     ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
     const bool writable = ::access(QFile::encodeName(dir).constData(), W_OK) == 0;

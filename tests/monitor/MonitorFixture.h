@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ProjectInc.h"
-#include "monitor/monitor.h"
+#include "monitor/Monitor.h"
 #include "tests/support/TempHome.h"
 
 #include <QByteArray>

@@ -26,17 +26,17 @@ public:
     template <typename Sender, typename Signal>
     SignalLog(Sender *sender, Signal signal)
     {
-        QObject::connect(sender, signal, &m_context, [this](Args... args) { m_calls.append(Call(args...)); });
+        QObject::connect(sender, signal, &FContext, [this](Args... args) { FCalls.append(Call(args...)); });
     }
 
-    qsizetype count() const { return m_calls.size(); }
-    const Call &at(qsizetype i) const { return m_calls.at(i); }
-    const QList<Call> &calls() const { return m_calls; }
-    void clear() { m_calls.clear(); }
+    qsizetype count() const { return FCalls.size(); }
+    const Call &at(qsizetype i) const { return FCalls.at(i); }
+    const QList<Call> &calls() const { return FCalls; }
+    void clear() { FCalls.clear(); }
 
 private:
-    QObject m_context;
-    QList<Call> m_calls;
+    QObject FContext;
+    QList<Call> FCalls;
 };
 
 // Runs the event loop until `done` holds or the time is up; says whether it held.
@@ -78,12 +78,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty.isReady()) << "socat did not make the pty pair";
-        m_previousDir = QDir::currentPath();
+        FPreviousDir = QDir::currentPath();
         QDir::setCurrent(home.dir());
         WriteIni({{1, pty.deviceA()}});
     }
 
-    void TearDown() override { QDir::setCurrent(m_previousDir); }
+    void TearDown() override { QDir::setCurrent(FPreviousDir); }
 
     QString IniFile() const { return home.file(QStringLiteral("Tolvane.ini")); }
 
@@ -101,5 +101,5 @@ protected:
     PtyPair pty;
 
 private:
-    QString m_previousDir;
+    QString FPreviousDir;
 };

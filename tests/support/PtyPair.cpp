@@ -14,16 +14,16 @@ PtyPair::PtyPair()
 {
     const QString a = deviceA();
     const QString b = deviceB();
-    m_socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_socat.start(QStringLiteral("socat"),
+    FSocat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FSocat.start(QStringLiteral("socat"),
                   {QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + a,
                    QStringLiteral("pty,raw,echo=0,link=") + b});
-    if (!m_socat.waitForStarted(5000))
+    if (!FSocat.waitForStarted(5000))
         return;
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
         if (QFileInfo::exists(a) && QFileInfo::exists(b)) {
-            m_ready = true;
+            FReady = true;
             return;
         }
         QThread::msleep(10);
@@ -37,41 +37,41 @@ PtyPair::~PtyPair()
 
 QString PtyPair::deviceA() const
 {
-    return m_dir.path() + QStringLiteral("/ttyA");
+    return FDir.path() + QStringLiteral("/ttyA");
 }
 
 QString PtyPair::deviceB() const
 {
-    return m_dir.path() + QStringLiteral("/ttyB");
+    return FDir.path() + QStringLiteral("/ttyB");
 }
 
 void PtyPair::kill()
 {
-    if (m_socat.state() != QProcess::NotRunning) {
-        m_socat.terminate();
-        if (!m_socat.waitForFinished(3000)) {
-            m_socat.kill();
-            m_socat.waitForFinished(3000);
+    if (FSocat.state() != QProcess::NotRunning) {
+        FSocat.terminate();
+        if (!FSocat.waitForFinished(3000)) {
+            FSocat.kill();
+            FSocat.waitForFinished(3000);
         }
     }
 }
 
 PtyPeer::PtyPeer(const QString &device)
 {
-    m_fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (m_fd >= 0) {
+    FFd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (FFd >= 0) {
         termios tio{};
-        if (::tcgetattr(m_fd, &tio) == 0) {
+        if (::tcgetattr(FFd, &tio) == 0) {
             ::cfmakeraw(&tio);
-            ::tcsetattr(m_fd, TCSANOW, &tio);
+            ::tcsetattr(FFd, TCSANOW, &tio);
         }
     }
 }
 
 PtyPeer::~PtyPeer()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (FFd >= 0)
+        ::close(FFd);
 }
 
 bool PtyPeer::write(const QByteArray &data)
@@ -79,7 +79,7 @@ bool PtyPeer::write(const QByteArray &data)
     qsizetype done = 0;
     QDeadlineTimer deadline(5000);
     while (done < data.size() && !deadline.hasExpired()) {
-        const ssize_t n = ::write(m_fd, data.constData() + done, size_t(data.size() - done));
+        const ssize_t n = ::write(FFd, data.constData() + done, size_t(data.size() - done));
         if (n > 0) {
             done += n;
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
@@ -97,7 +97,7 @@ QByteArray PtyPeer::read(int count, int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     char buf[4096];
     while (out.size() < count && !deadline.hasExpired()) {
-        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        const ssize_t n = ::read(FFd, buf, sizeof buf);
         if (n > 0)
             out.append(buf, n);
         else
@@ -112,7 +112,7 @@ QByteArray PtyPeer::readAvailable(int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     char buf[4096];
     while (!deadline.hasExpired()) {
-        const ssize_t n = ::read(m_fd, buf, sizeof buf);
+        const ssize_t n = ::read(FFd, buf, sizeof buf);
         if (n > 0)
             out.append(buf, n);
         else

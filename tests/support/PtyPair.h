@@ -15,16 +15,16 @@ public:
     PtyPair(const PtyPair &) = delete;
     PtyPair &operator=(const PtyPair &) = delete;
 
-    bool isReady() const { return m_ready; }
+    bool isReady() const { return FReady; }
     QString deviceA() const; // symlink to the first pty
     QString deviceB() const; // symlink to the second pty
     // Stops socat: both ends lose their peer.
     void kill();
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_socat;
-    bool m_ready = false;
+    QTemporaryDir FDir;
+    QProcess FSocat;
+    bool FReady = false;
 };
 
 // Raw access to one pty end for the test's side of the cable.
@@ -36,7 +36,7 @@ public:
     PtyPeer(const PtyPeer &) = delete;
     PtyPeer &operator=(const PtyPeer &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return FFd >= 0; }
     bool write(const QByteArray &data);
     // Reads until `count` bytes have arrived or `timeoutMs` passed, spinning the Qt event loop.
     QByteArray read(int count, int timeoutMs = 3000);
@@ -44,5 +44,5 @@ public:
     QByteArray readAvailable(int timeoutMs = 200);
 
 private:
-    int m_fd = -1;
+    int FFd = -1;
 };

@@ -3,23 +3,23 @@
 #include <QDir>
 
 TempHome::TempHome()
-    : m_previous(qgetenv("TOLVANE_HOME"))
-    , m_hadPrevious(qEnvironmentVariableIsSet("TOLVANE_HOME"))
+    : FPrevious(qgetenv("TOLVANE_HOME"))
+    , FHadPrevious(qEnvironmentVariableIsSet("TOLVANE_HOME"))
 {
-    qputenv("TOLVANE_HOME", QFile::encodeName(m_dir.path()));
+    qputenv("TOLVANE_HOME", QFile::encodeName(FDir.path()));
 }
 
 TempHome::~TempHome()
 {
-    if (m_hadPrevious)
-        qputenv("TOLVANE_HOME", m_previous);
+    if (FHadPrevious)
+        qputenv("TOLVANE_HOME", FPrevious);
     else
         qunsetenv("TOLVANE_HOME");
 }
 
 QString TempHome::dir() const
 {
-    return m_dir.path() + QDir::separator();
+    return FDir.path() + QDir::separator();
 }
 
 QString TempHome::file(const QString &name) const

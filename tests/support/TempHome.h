@@ -18,7 +18,7 @@ public:
     QString file(const QString &name) const;
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious = false;
+    QTemporaryDir FDir;
+    QByteArray FPrevious;
+    bool FHadPrevious = false;
 };

@@ -1,1 +1,0 @@
-// Stands in for a layer whose first module has not landed yet.

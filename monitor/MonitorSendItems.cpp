@@ -1,0 +1,100 @@
+// The nine send items of a monitor frame, one shown in the send box, each in a file of its own;
+// and the connections of the items, the auto-send switch and the frame's three pop-up menus.
+
+#include "monitor/Monitor.h"
+
+#include "app/ProjectInc.h"
+#include "controls/KvColorPanel.h"
+#include "controls/KvGradiBtn.h"
+#include "controls/KvGradiSpeedBtn.h"
+#include "core/CodePage.h"
+#include "core/SendItemFile.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ProgramDir()
+{
+    return PrjInfo ? PrjInfo->ProgramDir : QString();
+}
+
+} // namespace
+
+void TfrmMonitor::ConnectSendMenus()
+{
+    for (size_t i = 0; i < btnSendItems.size(); ++i)
+        connect(btnSendItems[i], &QAbstractButton::clicked, this, [this, i] { btnSendItemClick(int(i) + 1); });
+
+    connect(actAutoSend, &QAction::triggered, this, [this] { Guard([this] { actAutoSendExecute(); }); });
+
+    // Any mouse button opens a menu, at the pointer.
+    connect(pnlInterval, &TkvColorPanel::mouseDown, this, [this] { popAutoSend->popup(QCursor::pos()); });
+    connect(btnModemCmd, &TkvGradiButton::mouseDown, this, [this] { popModemCmd->popup(QCursor::pos()); });
+    connect(btnSpecialChars, &TkvGradiButton::mouseDown, this, [this] { popSpecialChar->popup(QCursor::pos()); });
+
+    const auto each = [this](const QList<QAction *> &items, void (TfrmMonitor::*handler)(QAction *)) {
+        for (QAction *item : items)
+            connect(item, &QAction::triggered, this,
+                    [this, item, handler] { Guard([&] { (this->*handler)(item); }); });
+    };
+    each(AutoSendItems, &TfrmMonitor::popAutoSendClick);
+    each(OrderToModemItems, &TfrmMonitor::mnOrderToModemClick);
+    each(ModemStrCmdItems, &TfrmMonitor::btnModemStrCmdClick);
+    each(PPPItems, &TfrmMonitor::mnPPPClick);
+    each(InsertDateItems, &TfrmMonitor::mnInsertDateClick);
+    each(InsertTestStrItems, &TfrmMonitor::mnInsertTestStrClick);
+}
+
+void TfrmMonitor::btnSendItemClick(int tag)
+{
+    Guard([this, tag] { SelectSendItem(tag); });
+}
+
+void TfrmMonitor::SelectSendItem(int itemNo)
+{
+    if (itemNo == FSendItemNo || itemNo < 1 || itemNo > int(btnSendItems.size()))
+        return;
+    const int shown = FSendItemNo;
+    // The button the user pressed is already down; a failure puts the shown item's back.
+    try {
+        SaveSendItem();
+    } catch (...) {
+        btnSendItems[size_t(shown - 1)]->SetDown(true);
+        throw;
+    }
+    FSendItemNo = itemNo;
+    try {
+        LoadSendItem();
+    } catch (...) {
+        // The send box still holds the text just saved under the shown item, which stays the
+        // item shown: no later save can put that text into the other item's file.
+        FSendItemNo = shown;
+        btnSendItems[size_t(shown - 1)]->SetDown(true);
+        throw;
+    }
+    btnSendItems[size_t(itemNo - 1)]->SetDown(true);
+}
+
+void TfrmMonitor::LoadSendItem()
+{
+    const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
+    QString text = FromCodePage(LoadSendItemFile(name));
+    text.replace(u"\r\n"_s, u"\n"_s);
+    if (text != memModify->toPlainText())
+        memModify->setPlainText(text);
+    RefreshSendData();
+}
+
+void TfrmMonitor::SaveSendItem()
+{
+    const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
+    QString text = memModify->toPlainText();
+    text.replace(u"\n"_s, u"\r\n"_s);
+    SaveSendItemFile(name, ToCodePage(text));
+}
