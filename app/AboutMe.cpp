@@ -56,7 +56,8 @@ TfrmAboutMe::TfrmAboutMe(QWidget *parent)
     labVersion = MakeLabel(Panel1, u"labVersion"_s, PrjInfo ? PrjInfo->VersionText() : QString(),
                            QRect(96, 40, 160, 16));
     labVersion->setAccessibleName(u"버전 "_s + labVersion->text());
-    Label3 = MakeLabel(Panel1, u"Label3"_s, u"시리얼 통신 테스트 프로그램"_s, QRect(52, 64, 210, 16));
+    Label3 = MakeLabel(Panel1, u"Label3"_s, u"시리얼 통신 테스트 프로그램"_s,
+                       QRect(52, 64, 210, 16));
     Bevel1 = new QFrame(Panel1);
     Bevel1->setObjectName(u"Bevel1"_s);
     Bevel1->setAccessibleName(u"Line"_s);

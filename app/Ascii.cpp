@@ -1,7 +1,7 @@
 #include "app/Ascii.h"
+
 #include "controls/ColorConv.h"
 #include "controls/KoreanFixedFont.h"
-
 #include "core/TColor.h"
 
 #include <QApplication>
@@ -23,10 +23,9 @@ constexpr int RowHeight = 20;
 constexpr std::array<int, TfrmAscii::ColCount> ColWidths = {35, 35, 45, 60, 40};
 
 constexpr std::array<const char *, 33> ControlNames = {
-    "nul", "soh", "stx", "etx", "eot", "enq", "ack", "bel", "bs",  "ht", "lf",
+    "nul", "soh", "stx", "etx", "eot", "enq", "ack", "bel", "bs",  "ht",  "lf",
     "vt",  "ff",  "cr",  "so",  "si",  "dle", "dc1", "dc2", "dc3", "dc4", "nak",
     "syn", "etb", "can", "em",  "sub", "esc", "fs",  "gs",  "rs",  "us",  "sp"};
-
 
 // The character column holds the control codes themselves; left to the item view, a line
 // feed would be laid out as two lines and shown as an ellipsis. They draw as blanks, as the
@@ -109,9 +108,9 @@ TfrmAscii::TfrmAscii(QWidget *parent)
     titles->setHighlightSections(false);
     titles->setSectionsClickable(false);
     titles->setFixedHeight(RowHeight);
-    titles->setStyleSheet(u"QHeaderView::section { background-color: %1; color: black;"
-                          u" border: none; padding-left: 2px; }"_s
-                              .arg(TColorToQColor(FixedCellColor).name()));
+    titles->setStyleSheet(
+        u"QHeaderView::section { background-color: %1; color: black;"
+        u" border: none; padding-left: 2px; }"_s.arg(TColorToQColor(FixedCellColor).name()));
     QHeaderView *rows = grid->verticalHeader();
     rows->setMinimumSectionSize(1);
     rows->setDefaultSectionSize(RowHeight);

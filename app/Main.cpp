@@ -1,7 +1,7 @@
 // Program entry: project information first, a single instance, the main window, the event loop.
 
-#include "app/ProjectInc.h"
 #include "app/MainWindow.h"
+#include "app/ProjectInc.h"
 #include "controls/Icons.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutMe.h"
-#include "app/ProjectInc.h"
 #include "app/Ascii.h"
+#include "app/ProjectInc.h"
 #include "controls/Icons.h"
 #include "controls/KoreanFixedFont.h"
 #include "controls/KvColorPanel.h"
@@ -28,7 +28,8 @@ QString JoinLines(std::initializer_list<const char16_t *> lines)
     return list.join(QLatin1Char('\r'));
 }
 
-QLabel *MakeHelpLabel(QWidget *parent, const QString &name, const QString &description, const QRect &geometry)
+QLabel *MakeHelpLabel(QWidget *parent, const QString &name, const QString &description,
+                      const QRect &geometry)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -106,17 +107,19 @@ TfrmMain::~TfrmMain() = default;
 
 QString TfrmMain::ProtocolHelpText()
 {
-    return JoinLines({u"stx     : x02", u"etx     : x03", u"data    : input data", u"CheckSum: data sum",
-                      u"          last byte", u"          to 2 ASCII byte", u"xor     : xor",
-                      u"-xor    : xor and set msb to 1", u"CRC16   : crc 16", u"          last byte",
-                      u"          2 ASCII byte", u"CRC16   : crc 32 2 ASCII byte", u"              ..."});
+    return JoinLines({u"stx     : x02", u"etx     : x03", u"data    : input data",
+                      u"CheckSum: data sum", u"          last byte", u"          to 2 ASCII byte",
+                      u"xor     : xor", u"-xor    : xor and set msb to 1", u"CRC16   : crc 16",
+                      u"          last byte", u"          2 ASCII byte",
+                      u"CRC16   : crc 32 2 ASCII byte", u"              ..."});
 }
 
 QString TfrmMain::CompositeHelpText()
 {
-    return JoinLines({u"{ num } : num to hex ASCII", u"~num    : num to hex ASCII", u"~Alpabet: make ctrl key",
-                      u":Y      : year  yyyy", u":y      : year  yy", u":M      : month mm", u":D      : day   dd",
-                      u":H      : hour  hh", u":N      : min   nn", u":S      : sec   ss", u":Z      : hund  zz"});
+    return JoinLines({u"{ num } : num to hex ASCII", u"~num    : num to hex ASCII",
+                      u"~Alpabet: make ctrl key", u":Y      : year  yyyy", u":y      : year  yy",
+                      u":M      : month mm", u":D      : day   dd", u":H      : hour  hh",
+                      u":N      : min   nn", u":S      : sec   ss", u":Z      : hund  zz"});
 }
 
 void TfrmMain::BuildToolBar()
@@ -128,10 +131,12 @@ void TfrmMain::BuildToolBar()
     ToolBar1->setFloatable(false);
     ToolBar1->setFixedHeight(23);
     ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setStyleSheet(u"QToolBar { border-bottom: 1px solid palette(mid); spacing: 0px; padding: 0px; }"_s);
+    ToolBar1->setStyleSheet(
+        u"QToolBar { border-bottom: 1px solid palette(mid); spacing: 0px; padding: 0px; }"_s);
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
-    auto makeButton = [this](const QString &name, int picture, const QString &hint, const QString &accessibleName) {
+    auto makeButton = [this](const QString &name, int picture, const QString &hint,
+                             const QString &accessibleName) {
         auto *button = new QToolButton(ToolBar1);
         button->setObjectName(name);
         button->setAutoRaise(true);
@@ -172,9 +177,11 @@ void TfrmMain::BuildHelpPanel(QWidget *parent)
         return panel;
     };
     kvColorPanel6 = makeCaption(u"kvColorPanel6"_s, u"protocol"_s, 8);
-    labExpProtocol = MakeHelpLabel(parent, u"labExpProtocol"_s, u"protocol help"_s, QRect(8, 30, 163, 185));
+    labExpProtocol = MakeHelpLabel(parent, u"labExpProtocol"_s, u"protocol help"_s,
+                                   QRect(8, 30, 163, 185));
     kvColorPanel7 = makeCaption(u"kvColorPanel7"_s, u"composite"_s, 224);
-    labExpComposite = MakeHelpLabel(parent, u"labExpComposite"_s, u"composite help"_s, QRect(8, 246, 163, 148));
+    labExpComposite = MakeHelpLabel(parent, u"labExpComposite"_s, u"composite help"_s,
+                                    QRect(8, 246, 163, 148));
 }
 
 void TfrmMain::SetErrorPresenter(std::function<void(const QString &)> presenter)

@@ -15,9 +15,9 @@
 #include <QThread>
 #include <QUrl>
 
-#include <memory>
-
 #include <unistd.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -176,8 +176,8 @@ void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
     }
     // The program may free PrjInfo after its application object: stop listening while
     // the event machinery still exists. The lock stays held until destruction.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                     FServer.get(), [server = FServer.get()] { server->close(); });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, FServer.get(),
+                     [server = FServer.get()] { server->close(); });
     QObject::connect(FServer.get(), &QLocalServer::newConnection, FServer.get(), [this] {
         while (QLocalSocket *socket = FServer->nextPendingConnection()) {
             // The request may arrive in pieces; anything else is no caller of ours.

@@ -41,10 +41,10 @@ public:
 
     // True when this is the only running instance of the user. Call it after the
     // application object exists (without one, later starts are refused but cannot
-    // reach this instance). A later start finds the instance's lock held, asks the running instance to
-    // come to the front (the activation handler runs there) and gets false; it must then
-    // end without showing anything. If the lock cannot be made at all, the program goes
-    // on as the first instance. The first instance keeps the lock until destruction.
+    // reach this instance). A later start finds the instance's lock held, asks the running instance
+    // to come to the front (the activation handler runs there) and gets false; it must then end
+    // without showing anything. If the lock cannot be made at all, the program goes on as the first
+    // instance. The first instance keeps the lock until destruction.
     bool CheckInstance();
     // Boot mode 3 seen by CheckInstance: the main window is created but not shown.
     bool StartHidden() const { return FStartHidden; }

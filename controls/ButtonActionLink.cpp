@@ -4,7 +4,9 @@
 #include <QAction>
 
 TButtonActionLink::TButtonActionLink(QAbstractButton *button, QAction *action)
-    : QObject(button), FButton(button), FAction(action)
+    : QObject(button),
+      FButton(button),
+      FAction(action)
 {
     if (!action)
         return;

@@ -155,7 +155,8 @@ void TCrtRenderer::Apply(TCrtScreen &screen, QImage &image)
             const QImage &tile = Tile(cell);
             const qsizetype tileLine = tile.bytesPerLine();
             const int sourceX = cell.Kind == TCellKind::Trail ? FTileWidth : 0;
-            const uchar *src = tile.constBits() + (top - y) * tileLine + sourceX * qsizetype(sizeof(QRgb));
+            const uchar *src = tile.constBits() + (top - y) * tileLine
+                + sourceX * qsizetype(sizeof(QRgb));
             uchar *dst = bits + top * bytesPerLine + x * qsizetype(sizeof(QRgb));
             const size_t bytes = size_t(right - x) * sizeof(QRgb);
             for (int line = top; line < bottom; ++line) {

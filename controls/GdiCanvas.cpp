@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-TGdiCanvas::TGdiCanvas(QImage &image) : FImage(image) {}
+TGdiCanvas::TGdiCanvas(QImage &image)
+    : FImage(image)
+{
+}
 
 void TGdiCanvas::Pixel(int x, int y, QRgb color)
 {
@@ -114,7 +117,7 @@ void TGdiCanvas::RoundRect(int x1, int y1, int x2, int y2, int a, int b, bool fi
             if (!inside(u, v))
                 continue;
             const bool edge = !inside(u - 1, v) || !inside(u + 1, v) || !inside(u, v - 1)
-                              || !inside(u, v + 1);
+                || !inside(u, v + 1);
             if (edge)
                 Pixel(x1 + u, y1 + v, FPen);
             else if (filled)
@@ -172,9 +175,8 @@ void TGdiCanvas::TextAt(int x, int y, const QString &text, const QFont &font, co
     p.drawText(QPoint(x, y + p.fontMetrics().ascent()), text);
 }
 
-void TGdiCanvas::TextCentred(int x1, int y1, int x2, int y2, const QString &text,
-                             const QFont &font, const QColor &color, int horizontalAlignment,
-                             bool mnemonics)
+void TGdiCanvas::TextCentred(int x1, int y1, int x2, int y2, const QString &text, const QFont &font,
+                             const QColor &color, int horizontalAlignment, bool mnemonics)
 {
     if (text.isEmpty())
         return;

@@ -36,7 +36,7 @@ public:
     void FillRect(int x1, int y1, int x2, int y2, const QColor &color);
     void Rectangle(int x1, int y1, int x2, int y2, bool filled);
     void RoundRect(int x1, int y1, int x2, int y2, int a, int b, bool filled);
-    void Polygon(const QList<QPoint> &points);  // outline in the pen, inside in the brush
+    void Polygon(const QList<QPoint> &points); // outline in the pen, inside in the brush
     // Inverts every other pixel of the outline of (x1, y1)-(x2, y2).
     void DrawFocusRect(int x1, int y1, int x2, int y2);
 

@@ -14,7 +14,9 @@ int ClampByte(float value)
 }
 
 TGradiStepper::TGradiStepper(const QColor &begin, const QColor &end, int steps)
-    : FRed(begin.red()), FGreen(begin.green()), FBlue(begin.blue())
+    : FRed(begin.red()),
+      FGreen(begin.green()),
+      FBlue(begin.blue())
 {
     if (steps <= 0)
         return;

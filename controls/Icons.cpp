@@ -25,8 +25,8 @@ QPixmap Draw(int size, const std::function<void(QPainter &)> &paint)
 }
 
 // A right-pointing arrow with its shaft from x0 to the head's base and its tip at x1.
-void Arrow(QPainter &p, qreal x0, qreal x1, qreal y, qreal shaft, qreal head,
-           const QColor &fill, const QColor &edge)
+void Arrow(QPainter &p, qreal x0, qreal x1, qreal y, qreal shaft, qreal head, const QColor &fill,
+           const QColor &edge)
 {
     const qreal base = x1 - head;
     QPainterPath path;
@@ -187,17 +187,23 @@ void PaintProgram(QPainter &p)
     p.restore();
 }
 
-}  // namespace
+} // namespace
 
 QPixmap MenuImage(int index)
 {
     switch (index) {
-    case 0: return Draw(16, PaintSend);
-    case 1: return Draw(16, PaintRefreshSend);
-    case 2: return Draw(16, PaintAutoSend);
-    case 3: return Draw(16, PaintModem);
-    case 4: return Draw(16, PaintClear);
-    default: return QPixmap();
+    case 0:
+        return Draw(16, PaintSend);
+    case 1:
+        return Draw(16, PaintRefreshSend);
+    case 2:
+        return Draw(16, PaintAutoSend);
+    case 3:
+        return Draw(16, PaintModem);
+    case 4:
+        return Draw(16, PaintClear);
+    default:
+        return QPixmap();
     }
 }
 
@@ -212,10 +218,14 @@ QList<QPixmap> MenuImages()
 QPixmap ToolBarImage(int index)
 {
     switch (index) {
-    case 0: return Draw(16, PaintAsciiTable);
-    case 1: return Draw(16, PaintHome);
-    case 2: return Draw(16, PaintAbout);
-    default: return QPixmap();
+    case 0:
+        return Draw(16, PaintAsciiTable);
+    case 1:
+        return Draw(16, PaintHome);
+    case 2:
+        return Draw(16, PaintAbout);
+    default:
+        return QPixmap();
     }
 }
 

@@ -9,7 +9,7 @@
 // The monitor's button pictures: 0 send, 1 refresh and send, 2 auto-send, 3 modem
 // commands, 4 clear. Any other index gives a null pixmap.
 QPixmap MenuImage(int index);
-QList<QPixmap> MenuImages();  // all five, in index order
+QList<QPixmap> MenuImages(); // all five, in index order
 
 // The main window's tool bar: 0 ASCII table, 1 home page, 2 About.
 QPixmap ToolBarImage(int index);

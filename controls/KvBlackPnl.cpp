@@ -3,7 +3,8 @@
 #include "controls/GdiCanvas.h"
 #include "controls/KvPal.h"
 
-TkvBlackPanel::TkvBlackPanel(QWidget *parent) : TkvBox(parent)
+TkvBlackPanel::TkvBlackPanel(QWidget *parent)
+    : TkvBox(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-TkvBox::TkvBox(QWidget *parent) : TkvCustomPanel(parent)
+TkvBox::TkvBox(QWidget *parent)
+    : TkvCustomPanel(parent)
 {
     setGeometry(0, 0, 100, 30);
 }

@@ -23,7 +23,7 @@ public:
     TBorders Border() const { return FBorder; }
     void SetBorder(TBorders value);
     int BorderThick() const { return FBorderThick; }
-    void SetBorderThick(int value);  // values outside 1..6 are ignored
+    void SetBorderThick(int value); // values outside 1..6 are ignored
     TkvPalette *ColorPalette() const { return FColorPalette; }
     void SetColorPalette(TkvPalette *palette);
 

@@ -2,7 +2,10 @@
 
 #include "controls/GdiCanvas.h"
 
-TkvCBox::TkvCBox(QWidget *parent) : TkvBox(parent) {}
+TkvCBox::TkvCBox(QWidget *parent)
+    : TkvBox(parent)
+{
+}
 
 void TkvCBox::SetCapX(int value)
 {

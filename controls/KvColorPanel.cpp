@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-TkvColorPanel::TkvColorPanel(QWidget *parent) : TkvCustomPanel(parent)
+TkvColorPanel::TkvColorPanel(QWidget *parent)
+    : TkvCustomPanel(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(185, 41);

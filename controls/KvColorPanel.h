@@ -17,7 +17,7 @@ public:
 
     explicit TkvColorPanel(QWidget *parent = nullptr);
 
-    TColor GetByIndex(int index) const;  // edge colour, index as TEdge
+    TColor GetByIndex(int index) const; // edge colour, index as TEdge
     void SetByIndex(int index, TColor value);
     TColor clrLeft() const { return GetByIndex(edLeft); }
     TColor clrTop() const { return GetByIndex(edTop); }
@@ -27,16 +27,16 @@ public:
     void SetClrTop(TColor value) { SetByIndex(edTop, value); }
     void SetClrRight(TColor value) { SetByIndex(edRight, value); }
     void SetClrBottom(TColor value) { SetByIndex(edBottom, value); }
-    void SetEdgeColors(TColor value);  // all four
+    void SetEdgeColors(TColor value); // all four
 
     int BorderThick() const { return FBorderThick; }
-    void SetBorderThick(int value);  // any value is taken
+    void SetBorderThick(int value); // any value is taken
 
-    using TkvCustomPanel::BevelOuter;
-    using TkvCustomPanel::SetBevelOuter;
     using TkvCustomPanel::BevelInner;
-    using TkvCustomPanel::SetBevelInner;
+    using TkvCustomPanel::BevelOuter;
     using TkvCustomPanel::BevelWidth;
+    using TkvCustomPanel::SetBevelInner;
+    using TkvCustomPanel::SetBevelOuter;
     using TkvCustomPanel::SetBevelWidth;
 
     QSize sizeHint() const override { return QSize(185, 41); }

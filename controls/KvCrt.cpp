@@ -1,7 +1,7 @@
 #include "controls/KvCrt.h"
 
-#include "controls/KoreanFixedFont.h"
 #include "controls/ColorConv.h"
+#include "controls/KoreanFixedFont.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -17,8 +17,8 @@ TkvCrt::TkvCrt(QWidget *parent)
 }
 
 TkvCrt::TkvCrt(bool scrolls, QWidget *parent)
-    : QWidget(parent)
-    , FLayout(scrolls)
+    : QWidget(parent),
+      FLayout(scrolls)
 {
     // The view paints every pixel itself: nothing beneath it needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-TkvCustomPanel::TkvCustomPanel(QWidget *parent) : QFrame(parent)
+TkvCustomPanel::TkvCustomPanel(QWidget *parent)
+    : QFrame(parent)
 {
     UpdateMargins();
 }

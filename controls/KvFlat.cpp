@@ -2,7 +2,8 @@
 
 #include "controls/GdiCanvas.h"
 
-TkvFlat::TkvFlat(QWidget *parent) : TkvCBox(parent)
+TkvFlat::TkvFlat(QWidget *parent)
+    : TkvCBox(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

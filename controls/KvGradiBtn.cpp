@@ -13,11 +13,12 @@
 namespace {
 
 constexpr Qt::KeyboardModifiers ShiftCtrlAlt = Qt::ShiftModifier | Qt::ControlModifier
-                                               | Qt::AltModifier;
+    | Qt::AltModifier;
 
-}  // namespace
+} // namespace
 
-TkvGradiButton::TkvGradiButton(QWidget *parent) : TkvGradiControl(clWindow, parent)
+TkvGradiButton::TkvGradiButton(QWidget *parent)
+    : TkvGradiControl(clWindow, parent)
 {
     setFocusPolicy(Qt::ClickFocus);
     resize(75, 25);
@@ -175,7 +176,7 @@ bool TkvGradiButton::DrawButton(QImage &image)
     DrawIcon(image);
 
     const int shift = pressed && !HasImages() ? 1 : 0;
-    QRect focusArea(0, 0, w, h);  // left, top, width, height as the caption step leaves it
+    QRect focusArea(0, 0, w, h); // left, top, width, height as the caption step leaves it
     if (CapX() < 0) {
         focusArea = CaptionArea(shift);
         canvas.TextCentred(focusArea.left(), focusArea.top(), focusArea.left() + focusArea.width(),
@@ -389,7 +390,7 @@ bool TkvGradiButton::eventFilter(QObject *watched, QEvent *e)
     if (watched == FWatchedWindow && e->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(e);
         const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                           && FDefault;
+            && FDefault;
         const bool escape = key->key() == Qt::Key_Escape && FCancel;
         if ((enter || escape) && !(key->modifiers() & ShiftCtrlAlt) && CanFocus() && !FKeyDown
             && !FMouseDown) {

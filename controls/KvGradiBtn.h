@@ -26,7 +26,7 @@ public:
     ~TkvGradiButton() override;
 
     bool Default() const { return FDefault; }
-    void SetDefault(bool value) { FDefault = value; }  // shows at the next paint
+    void SetDefault(bool value) { FDefault = value; } // shows at the next paint
     bool Cancel() const { return FCancel; }
     void SetCancel(bool value) { FCancel = value; }
     bool Marked() const { return FMarked; }
@@ -90,5 +90,5 @@ private:
     bool FDrawFocus = false;
     bool FMouseDown = false;
     bool FKeyDown = false;
-    bool FSysPressed = false;  // pressed by the mouse as a plain button window would be
+    bool FSysPressed = false; // pressed by the mouse as a plain button window would be
 };

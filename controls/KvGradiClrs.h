@@ -17,8 +17,17 @@ class TkvGradiColors : public QObject
 
 public:
     enum TColorIndex {
-        ciBegin, ciEnd, ciOutBright, ciOutShadow, ciOutBorder, ciMarkFace, ciMarkBorder,
-        ciText, ciDefault, ciDown, ciDownText,
+        ciBegin,
+        ciEnd,
+        ciOutBright,
+        ciOutShadow,
+        ciOutBorder,
+        ciMarkFace,
+        ciMarkBorder,
+        ciText,
+        ciDefault,
+        ciDown,
+        ciDownText,
         ColorCount
     };
 

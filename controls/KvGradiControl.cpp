@@ -7,7 +7,8 @@
 #include <QPainter>
 
 TkvGradiControl::TkvGradiControl(TColor color, QWidget *parent)
-    : QAbstractButton(parent), FColor(color)
+    : QAbstractButton(parent),
+      FColor(color)
 {
 }
 

@@ -29,7 +29,7 @@ public:
     TkvGradiColors *Colors() const { return FColors; }
     void SetColors(TkvGradiColors *colors);
 
-    int CapX() const { return FCapX; }  // below 0: the caption is centred
+    int CapX() const { return FCapX; } // below 0: the caption is centred
     void SetCapX(int value);
     int CapY() const { return FCapY; }
     void SetCapY(int value);

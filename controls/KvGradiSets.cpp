@@ -25,7 +25,7 @@ TkvGradiColors *NewMonitorGradiColors2(QObject *owner)
     auto *set = new TkvGradiColors(owner);
     set->setObjectName(u"kvGradiColors2"_s);
     set->SetClrBegin(clWhite);
-    set->SetClrEnd(16185078);     // 246, 246, 246
+    set->SetClrEnd(16185078); // 246, 246, 246
     set->SetClrOutBright(clBlack);
     set->SetClrOutShadow(clBlack);
     set->SetClrOutBorder(clBlack);
@@ -37,11 +37,11 @@ TkvGradiColors *NewMonitorGradiColors3(QObject *owner)
 {
     auto *set = new TkvGradiColors(owner);
     set->setObjectName(u"kvGradiColors3"_s);
-    set->SetClrBegin(5921370);    // 90, 90, 90
+    set->SetClrBegin(5921370); // 90, 90, 90
     set->SetClrEnd(clBlack);
     set->SetClrOutBright(4013373); // 61, 61, 61
     set->SetClrOutShadow(3947580); // 60, 60, 60
     set->SetClrOutBorder(clBlack);
-    set->SetClrText(13816530);    // 210, 210, 210
+    set->SetClrText(13816530); // 210, 210, 210
     return set;
 }

@@ -33,7 +33,7 @@ public:
 
     int RoundDegree() const { return FRoundDegree; }
     void SetRoundDegree(int value);
-    int FontRotate() const { return FFontRotate; }  // tenths of a degree, counter-clockwise
+    int FontRotate() const { return FFontRotate; } // tenths of a degree, counter-clockwise
     void SetFontRotate(int value);
 
     // clicked(Down), then the action: a click of the mouse runs it after Down flipped.

@@ -1,6 +1,9 @@
 #include "controls/KvPal.h"
 
-TkvPalette::TkvPalette(QObject *owner) : QObject(owner) {}
+TkvPalette::TkvPalette(QObject *owner)
+    : QObject(owner)
+{
+}
 
 TColor TkvPalette::GetByIndex(int index) const
 {

@@ -14,7 +14,7 @@ class TkvPalette : public QObject
 public:
     explicit TkvPalette(QObject *owner = nullptr);
 
-    TColor GetByIndex(int index) const;  // 0 brightest .. 4 darkest
+    TColor GetByIndex(int index) const; // 0 brightest .. 4 darkest
     void SetByIndex(int index, TColor value);
 
     TColor ABrightestColor() const { return GetByIndex(0); }

@@ -53,14 +53,14 @@ void PaintPanelFace(QImage &image, const TPanelFace &face)
     rect = Frame3D(image, rect, face.color, face.color, face.borderWidth);
     bevel(face.bevelInner);
     TGdiCanvas canvas(image);
-    canvas.FillRect(rect.left(), rect.top(), rect.left() + rect.width(),
-                    rect.top() + rect.height(), face.color);
+    canvas.FillRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height(),
+                    face.color);
     if (face.caption.isEmpty())
         return;
     // One text line high, centred in the space left inside the frames.
     const int lineHeight = QFontMetrics(face.font).height();
     const int top = rect.top() + (rect.height() - lineHeight) / 2;
-    canvas.TextCentred(rect.left(), top, rect.left() + rect.width(), top + lineHeight,
-                       face.caption, face.font, face.textColor,
-                       int(face.alignment & Qt::AlignHorizontal_Mask), true);
+    canvas.TextCentred(rect.left(), top, rect.left() + rect.width(), top + lineHeight, face.caption,
+                       face.font, face.textColor, int(face.alignment & Qt::AlignHorizontal_Mask),
+                       true);
 }

@@ -13,8 +13,8 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised };
 struct TPanelFace
 {
     QColor color;
-    QColor highlight;  // bevel light side
-    QColor shadow;     // bevel dark side
+    QColor highlight; // bevel light side
+    QColor shadow;    // bevel dark side
     TBevelCut bevelOuter = TBevelCut::bvRaised;
     TBevelCut bevelInner = TBevelCut::bvNone;
     int bevelWidth = 1;

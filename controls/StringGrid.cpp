@@ -13,9 +13,9 @@
 #include <algorithm>
 
 TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
-    : QAbstractScrollArea(parent)
-    , FColCount(std::max(colCount, 0))
-    , FRowCount(std::max(rowCount, 0))
+    : QAbstractScrollArea(parent),
+      FColCount(std::max(colCount, 0)),
+      FRowCount(std::max(rowCount, 0))
 {
     FCells.resize(size_t(FColCount) * size_t(FRowCount));
     FColWidths.assign(size_t(FColCount), FDefaultColWidth);
@@ -375,8 +375,8 @@ void TStringGrid::mousePressEvent(QMouseEvent *event)
 {
     int col = 0;
     int row = 0;
-    if (event->button() == Qt::LeftButton && CellAt(event->position().toPoint(), col, row) && col >= FFixedCols
-        && row >= FFixedRows)
+    if (event->button() == Qt::LeftButton && CellAt(event->position().toPoint(), col, row)
+        && col >= FFixedCols && row >= FFixedRows)
         SetCurrent(col, row);
     QAbstractScrollArea::mousePressEvent(event);
 }
@@ -384,15 +384,33 @@ void TStringGrid::mousePressEvent(QMouseEvent *event)
 void TStringGrid::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: SetCurrent(FCol - 1, FRow); break;
-    case Qt::Key_Right: SetCurrent(FCol + 1, FRow); break;
-    case Qt::Key_Up: SetCurrent(FCol, FRow - 1); break;
-    case Qt::Key_Down: SetCurrent(FCol, FRow + 1); break;
-    case Qt::Key_Home: SetCurrent(FFixedCols, FRow); break;
-    case Qt::Key_End: SetCurrent(FColCount - 1, FRow); break;
-    case Qt::Key_PageUp: SetCurrent(FCol, FRow - std::max(verticalScrollBar()->pageStep(), 1)); break;
-    case Qt::Key_PageDown: SetCurrent(FCol, FRow + std::max(verticalScrollBar()->pageStep(), 1)); break;
-    default: QAbstractScrollArea::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        SetCurrent(FCol - 1, FRow);
+        break;
+    case Qt::Key_Right:
+        SetCurrent(FCol + 1, FRow);
+        break;
+    case Qt::Key_Up:
+        SetCurrent(FCol, FRow - 1);
+        break;
+    case Qt::Key_Down:
+        SetCurrent(FCol, FRow + 1);
+        break;
+    case Qt::Key_Home:
+        SetCurrent(FFixedCols, FRow);
+        break;
+    case Qt::Key_End:
+        SetCurrent(FColCount - 1, FRow);
+        break;
+    case Qt::Key_PageUp:
+        SetCurrent(FCol, FRow - std::max(verticalScrollBar()->pageStep(), 1));
+        break;
+    case Qt::Key_PageDown:
+        SetCurrent(FCol, FRow + std::max(verticalScrollBar()->pageStep(), 1));
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
     }
     event->accept();
 }
@@ -453,7 +471,8 @@ void TStringGrid::paintEvent(QPaintEvent *event)
                     const QString &text = FCells[size_t(r) * size_t(FColCount) + size_t(c)];
                     if (!text.isEmpty()) {
                         painter.setPen(selected ? highlightText : textColor);
-                        painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+                        painter.drawText(rect.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                                         text);
                     }
                     if (!fixed && !FRowSelect && focused && c == FCol && r == FRow) {
                         QStyleOptionFocusRect option;

@@ -1,4 +1,5 @@
 #include "controls/TerminalView.h"
+
 #include "controls/KoreanFixedFont.h"
 
 #include <QApplication>
@@ -20,8 +21,8 @@ constexpr int FontPixelSize = 12;
 constexpr qint64 FrameMs = 16;
 // Enough for every look of a busy screen; past it the cache starts afresh.
 constexpr qsizetype MaxGlyphs = 4096;
-constexpr quint8 FontAttrs =
-    TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline | TTermCellLook::Strike;
+constexpr quint8 FontAttrs = TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline
+    | TTermCellLook::Strike;
 
 QColor ToQColor(TColor c)
 {
@@ -31,8 +32,8 @@ QColor ToQColor(TColor c)
 } // namespace
 
 TAdTerminal::TAdTerminal(QWidget *parent)
-    : QWidget(parent)
-    , FFont(TerminalFont())
+    : QWidget(parent),
+      FFont(TerminalFont())
 {
     const QFontMetrics metrics(FFont);
     FCellWidth = std::max(1, metrics.horizontalAdvance(u'W'));
@@ -73,7 +74,8 @@ void TAdTerminal::SetComPort(TApdCustomComPort *port)
     disconnect(FDataConnection);
     FPort = port;
     if (port)
-        FDataConnection = connect(port, &TApdCustomComPort::DataArrived, this, &TAdTerminal::WriteBytes);
+        FDataConnection = connect(port, &TApdCustomComPort::DataArrived, this,
+                                  &TAdTerminal::WriteBytes);
 }
 
 void TAdTerminal::ClearAll()

@@ -55,8 +55,8 @@ private:
         friend size_t qHash(const TGlyphKey &key, size_t seed = 0) noexcept
         {
             const TTermCellLook &l = key.look;
-            return qHashMulti(seed, qHashRange(std::begin(l.chars), std::end(l.chars)), l.width, l.fg, l.bg,
-                              l.attrs);
+            return qHashMulti(seed, qHashRange(std::begin(l.chars), std::end(l.chars)), l.width,
+                              l.fg, l.bg, l.attrs);
         }
     };
     struct TCursor

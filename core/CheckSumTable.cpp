@@ -17,8 +17,11 @@ QString Hex4(uint value)
 
 QList<TGridCellText> CheckSumTableCells(const QByteArray &sendData, bool sendBoxEmpty)
 {
-    static constexpr struct { int col; int row; } order[] = {
-        {1, 1}, {2, 1}, {1, 2}, {2, 2}, {2, 3}, {1, 4}, {2, 4}, {1, 5}, {2, 5}, {2, 6}};
+    static constexpr struct
+    {
+        int col;
+        int row;
+    } order[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {2, 3}, {1, 4}, {2, 4}, {1, 5}, {2, 5}, {2, 6}};
 
     QList<TGridCellText> cells;
     cells.reserve(std::size(order));
@@ -57,9 +60,8 @@ QList<TGridCellText> CheckSumTableCells(const QByteArray &sendData, bool sendBox
 QList<TGridCellText> CheckSumTableFixedCells()
 {
     return {
-        {1, 0, u"10 d"_s}, {2, 0, u"16 h"_s},
-        {0, 1, u"count"_s}, {0, 2, u"sum"_s}, {0, 3, u" ^"_s},
-        {0, 4, u"xor"_s}, {0, 5, u"crc16"_s}, {0, 6, u"crc32"_s},
-        {1, 3, u"*"_s}, {1, 6, u"*"_s},
+        {1, 0, u"10 d"_s}, {2, 0, u"16 h"_s}, {0, 1, u"count"_s}, {0, 2, u"sum"_s},
+        {0, 3, u" ^"_s},   {0, 4, u"xor"_s},  {0, 5, u"crc16"_s}, {0, 6, u"crc32"_s},
+        {1, 3, u"*"_s},    {1, 6, u"*"_s},
     };
 }

@@ -1,12 +1,12 @@
 #include "core/CodePage.h"
 
-#include <cerrno>
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
-
-#include <iconv.h>
 
 namespace {
 

@@ -38,7 +38,8 @@ void TCrtScreen::SetGeometry(int width, int height, int charWidth, int lineHeigh
     // A box meets the picture when OriginY + row × lineHeight < height and
     // OriginY + row × lineHeight + boxHeight > 0; likewise for columns.
     FFirstRow = FloorDiv(-OriginY - FBoxHeight, FLineHeight) + 1;
-    const int lastRow = FHeight > OriginY ? FloorDiv(FHeight - OriginY - 1, FLineHeight) : FFirstRow - 1;
+    const int lastRow = FHeight > OriginY ? FloorDiv(FHeight - OriginY - 1, FLineHeight)
+                                          : FFirstRow - 1;
     FRows = FBoxHeight > 0 ? std::max(lastRow - FFirstRow + 1, 0) : 0;
     FCols = FWidth > OriginX ? FloorDiv(FWidth - OriginX - 1, FCharWidth) + 1 : 0;
     if (FRows == 0 || FCols == 0)
@@ -111,7 +112,8 @@ void TCrtScreen::DropRow(size_t storage)
 
 void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TColor back)
 {
-    if (FRows == 0 || row < FFirstRow || row > LastRow() || col < 0 || col >= FCols || bytes.isEmpty())
+    if (FRows == 0 || row < FFirstRow || row > LastRow() || col < 0 || col >= FCols
+        || bytes.isEmpty())
         return;
     quint8 generation = 0;
     TCrtCell *cells = RowCells(row, generation);

@@ -160,7 +160,8 @@ std::optional<int> IniIntegerValue(QByteArrayView text)
         return std::nullopt;
 
     const int base = hex ? 16 : 10;
-    const std::uint64_t limit = hex ? 0xFFFFFFFFu : std::uint64_t(std::numeric_limits<int>::max()) + 1;
+    const std::uint64_t limit = hex ? 0xFFFFFFFFu
+                                    : std::uint64_t(std::numeric_limits<int>::max()) + 1;
     std::uint64_t magnitude = 0;
     for (; i < n; ++i) {
         const int digit = HexDigit(text[i]);

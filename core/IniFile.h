@@ -12,8 +12,8 @@ class TIniError : public std::runtime_error
 {
 public:
     explicit TIniError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , FMessage(message)
+        : std::runtime_error(message.toStdString()),
+          FMessage(message)
     {
     }
 

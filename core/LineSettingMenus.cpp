@@ -43,8 +43,8 @@ QList<TMenuItemData> ProbedComNumberMenu(const QList<int> &openedPorts)
 
 QList<TMenuItemData> BaudRateMenu()
 {
-    static constexpr std::array rates = {150, 300, 600, 1200, 2400, 4800, 9600, 19200, 38400,
-                                         57600, 115200};
+    static constexpr std::array rates = {150,  300,   600,   1200,  2400,  4800,
+                                         9600, 19200, 38400, 57600, 115200};
     QList<TMenuItemData> menu;
     for (const int rate : rates)
         menu.append(Item(QString::number(rate), 0));

@@ -11,8 +11,7 @@ constexpr char LineEnd[] = "\r\n";
 
 // The captions show a full-width ampersand (U+FF06) where the command has "&", because a
 // plain one would mark the accelerator; those items send the command text from here.
-constexpr std::array<const char *, 5> FixedCommands = {"AT&C1X3", "AT&F", "AT&V", "AT&L0",
-                                                       "AT&L1"};
+constexpr std::array<const char *, 5> FixedCommands = {"AT&C1X3", "AT&F", "AT&V", "AT&L0", "AT&L1"};
 
 TModemCmdItem Order(const QString &caption, int tag)
 {
@@ -28,21 +27,16 @@ QList<TModemCmdSubmenu> BuildMenu()
 {
     return {
         {u"( &I) 초기화"_s,
-         {Order(u"&0) ATZ"_s, 3),
-          Fixed(u"&1) AT＆C1X3"_s, 0),
+         {Order(u"&0) ATZ"_s, 3), Fixed(u"&1) AT＆C1X3"_s, 0),
           Fixed(u"&2) AT＆F      - 공장 출하 상태로"_s, 1),
           Order(u"&3) AT$LDR=1 - PCS 모뎀 초기화"_s, 8)}},
         {u"(&H) 수화기"_s,
-         {Order(u"&0) ATH0 - 전화 끊기"_s, 4),
-          Order(u"&1) ATH1 - 수화기 들기"_s, 4)}},
+         {Order(u"&0) ATH0 - 전화 끊기"_s, 4), Order(u"&1) ATH1 - 수화기 들기"_s, 4)}},
         {.caption = u"(&D) 전화 걸기"_s},
         {u"(&A) 전화 받기"_s,
-         {Order(u"&0) ATA     - 바로 전화 받기"_s, 3),
-          Order(u"&1) ATS0=1 - 링 한번"_s, 6),
-          Order(u"&2) ATS0=2 - 링 두번"_s, 6),
-          Order(u"&3) ATS0=3 - 링 세번"_s, 6),
-          Order(u"&4) ATS0=4 - 링 네번"_s, 6),
-          Order(u"&5) ATS0=5 - 링 다섯번"_s, 6),
+         {Order(u"&0) ATA     - 바로 전화 받기"_s, 3), Order(u"&1) ATS0=1 - 링 한번"_s, 6),
+          Order(u"&2) ATS0=2 - 링 두번"_s, 6), Order(u"&3) ATS0=3 - 링 세번"_s, 6),
+          Order(u"&4) ATS0=4 - 링 네번"_s, 6), Order(u"&5) ATS0=5 - 링 다섯번"_s, 6),
           Order(u"&6) ATS0=6 - 링 여섯번"_s, 6)}},
         {u"(&N) 접속시 교섭"_s,
          {Order(u"&0) ATW0 - DTE 와 DCE 간의 속도로 결정"_s, 4),
@@ -68,18 +62,15 @@ QList<TModemCmdSubmenu> BuildMenu()
           Order(u"&1) ATE1 - 입력하는 명령어를 화면에 출력"_s, 4)}},
         {u"(&R) 결과코드"_s,
          {Order(u"&0) ATQ0 - 결과 코드를 출력하지 않음"_s, 4),
-          Order(u"&1) ATQ1 - 결과 코들 출력함"_s, 4),
-          Order(u"&2) ATV0 - 모뎀이 숫자로 응답"_s, 4),
+          Order(u"&1) ATQ1 - 결과 코들 출력함"_s, 4), Order(u"&2) ATV0 - 모뎀이 숫자로 응답"_s, 4),
           Order(u"&3) ATV1 - 모뎀이 문자로 응답"_s, 4)}},
         {u"(&C) 결과 코드 제어"_s,
          {Order(u"&0) ATX0 - OK, CONNECT, RING, NO CARRIER, ERROR"_s, 4),
           Order(u"&1) ATX1 - 접속속도 추가(CONNECT 19200)"_s, 4),
-          Order(u"&2) ATX2 - DIALTONE 추가"_s, 4),
-          Order(u"&3) ATX3 - BUSY 추가"_s, 4),
+          Order(u"&2) ATX2 - DIALTONE 추가"_s, 4), Order(u"&3) ATX3 - BUSY 추가"_s, 4),
           Order(u"&4) ATX4 - 모든 정보 출력"_s, 4)}},
         {u"(&L) 선로 선택"_s,
-         {Fixed(u"&0) AT＆L0 - 일반 전화망"_s, 3),
-          Fixed(u"&1) AT＆L1 - 전용선"_s, 4)}},
+         {Fixed(u"&0) AT＆L0 - 일반 전화망"_s, 3), Fixed(u"&1) AT＆L1 - 전용선"_s, 4)}},
     };
 }
 

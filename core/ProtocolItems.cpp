@@ -9,7 +9,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class TProtocolItem { none, stx, etx, data, checkSum, xorByte, markedXor, crc16, crc32, enter };
+enum class TProtocolItem {
+    none,
+    stx,
+    etx,
+    data,
+    checkSum,
+    xorByte,
+    markedXor,
+    crc16,
+    crc32,
+    enter
+};
 
 const uint8_t *Bytes(const QByteArray &data)
 {
@@ -50,8 +61,8 @@ TFrameElement RawByteElement(int byte)
 QString ProtocolItemName(int index)
 {
     static constexpr const char16_t *names[ProtocolItemCount] = {
-        u"-", u"stx", u"etx", u"data", u"Check Sum", u"xor", u"-xor", u"CRC16", u"CRC32",
-        u"Enter($D$A)"};
+        u"-",   u"stx",  u"etx",   u"data",  u"Check Sum",
+        u"xor", u"-xor", u"CRC16", u"CRC32", u"Enter($D$A)"};
     if (index < 0 || index >= ProtocolItemCount)
         return {};
     return QString::fromUtf16(names[index]);

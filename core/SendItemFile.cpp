@@ -4,15 +4,15 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
 QString SendItemFileName(const QString &programDir, int side, int itemNo)
 {
-    return programDir + u"SendItem"_s + QString::number(side) + QString::number(itemNo)
-        + u".txt"_s;
+    return programDir + u"SendItem"_s + QString::number(side) + QString::number(itemNo) + u".txt"_s;
 }
 
 QByteArray WithCrLfLineBreaks(const QByteArray &bytes)

@@ -11,8 +11,8 @@ class TSendItemFileError : public std::runtime_error
 {
 public:
     explicit TSendItemFileError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , FMessage(message)
+        : std::runtime_error(message.toStdString()),
+          FMessage(message)
     {
     }
 

@@ -28,20 +28,33 @@ char LowByte(int value)
 
 // The slice (1-based start, length) of the stamp "yyyyMMddHHmmsszzz" a clock letter stands
 // for; a length of 0 for a byte that is no clock letter.
-struct TStampSlice { int start; int length; };
+struct TStampSlice
+{
+    int start;
+    int length;
+};
 
 TStampSlice ClockSlice(char letter)
 {
     switch (letter) {
-    case 'Y': return {1, 4};
-    case 'y': return {3, 2};
-    case 'M': return {5, 2};
-    case 'D': return {7, 2};
-    case 'H': return {9, 2};
-    case 'N': return {11, 2};
-    case 'S': return {13, 2};
-    case 'Z': return {15, 2};
-    default: return {0, 0};
+    case 'Y':
+        return {1, 4};
+    case 'y':
+        return {3, 2};
+    case 'M':
+        return {5, 2};
+    case 'D':
+        return {7, 2};
+    case 'H':
+        return {9, 2};
+    case 'N':
+        return {11, 2};
+    case 'S':
+        return {13, 2};
+    case 'Z':
+        return {15, 2};
+    default:
+        return {0, 0};
     }
 }
 
@@ -73,11 +86,21 @@ QByteArray ParseSendText(const QByteArray &text, const TClock &clock)
         case TParseState::plain:
             ++i;
             switch (c) {
-            case ':': state = TParseState::clock; break;
-            case '^': state = TParseState::control; break;
-            case '~': state = TParseState::pair; break;
-            case '{': state = TParseState::group; break;
-            default: out.append(LowByte(c)); break;
+            case ':':
+                state = TParseState::clock;
+                break;
+            case '^':
+                state = TParseState::control;
+                break;
+            case '~':
+                state = TParseState::pair;
+                break;
+            case '{':
+                state = TParseState::group;
+                break;
+            default:
+                out.append(LowByte(c));
+                break;
             }
             break;
 

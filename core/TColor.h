@@ -26,7 +26,19 @@ constexpr TColor clBtnHighlight = -16777196;
 constexpr TColor clHighlight = -16777203;
 constexpr TColor clHighlightText = -16777202;
 
-constexpr int ColorRed(TColor c) { return c & 0xFF; }
-constexpr int ColorGreen(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int ColorBlue(TColor c) { return (c >> 16) & 0xFF; }
-constexpr TColor RgbColor(int r, int g, int b) { return TColor(r | (g << 8) | (b << 16)); }
+constexpr int ColorRed(TColor c)
+{
+    return c & 0xFF;
+}
+constexpr int ColorGreen(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int ColorBlue(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}
+constexpr TColor RgbColor(int r, int g, int b)
+{
+    return TColor(r | (g << 8) | (b << 16));
+}

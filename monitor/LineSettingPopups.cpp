@@ -34,7 +34,8 @@ QMenu *TLineSettingPopups::MakeMenu(QWidget *owner, const QString &name, const Q
     return menu;
 }
 
-void TLineSettingPopups::SetItems(QMenu *menu, const QList<TMenuItemData> &items, const QHash<int, QString> &devicePaths)
+void TLineSettingPopups::SetItems(QMenu *menu, const QList<TMenuItemData> &items,
+                                  const QHash<int, QString> &devicePaths)
 {
     const QList<QAction *> old = menu->actions();
     for (qsizetype i = old.size() - 1; i >= 0; --i) {

@@ -1,13 +1,13 @@
 #include "monitor/Monitor.h"
 
 #include "app/ProjectInc.h"
-#include "controls/StatusLight.h"
-#include "controls/StringGrid.h"
-#include "controls/TerminalView.h"
 #include "controls/KvColorPanel.h"
 #include "controls/KvCrtPanel.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "controls/StatusLight.h"
+#include "controls/StringGrid.h"
+#include "controls/TerminalView.h"
 #include "core/CheckSumTable.h"
 #include "core/CodePage.h"
 #include "core/IniFile.h"
@@ -48,8 +48,8 @@ const char16_t *const ParityNames[] = {u"none", u"odd", u"even", u"mark", u"spac
 } // namespace
 
 TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
-    : QFrame(parent)
-    , FTag(tag)
+    : QFrame(parent),
+      FTag(tag)
 {
     setObjectName(tag == 0 ? u"frmMonitorLeft"_s : u"frmMonitorRight"_s);
     BuildUi(this);
@@ -90,20 +90,28 @@ void TfrmMonitor::ConnectSignals()
     connect(memModify, &QPlainTextEdit::textChanged, this, &TfrmMonitor::memModifyChange);
     ConnectSendMenus();
 
-    connect(portCom, &TApdCustomComPort::TriggerAvail, this, [this] { Guard([this] { portTriggerAvail(portCom); }); });
-    connect(portSock, &TApdCustomComPort::TriggerAvail, this, [this] { Guard([this] { portTriggerAvail(portSock); }); });
+    connect(portCom, &TApdCustomComPort::TriggerAvail, this,
+            [this] { Guard([this] { portTriggerAvail(portCom); }); });
+    connect(portSock, &TApdCustomComPort::TriggerAvail, this,
+            [this] { Guard([this] { portTriggerAvail(portSock); }); });
     // A device or peer that goes away closes its port by itself: the buttons, lights and
     // commands follow.
-    connect(portCom, &TApdCustomComPort::OpenChanged, this, [this] { Guard([this] { UpdatePortState(); }); });
-    connect(portSock, &TApdCustomComPort::OpenChanged, this, [this] { Guard([this] { UpdatePortState(); }); });
-    connect(radComPort, &QRadioButton::toggled, this, [this] { Guard([this] { UpdatePortState(); }); });
+    connect(portCom, &TApdCustomComPort::OpenChanged, this,
+            [this] { Guard([this] { UpdatePortState(); }); });
+    connect(portSock, &TApdCustomComPort::OpenChanged, this,
+            [this] { Guard([this] { UpdatePortState(); }); });
+    connect(radComPort, &QRadioButton::toggled, this,
+            [this] { Guard([this] { UpdatePortState(); }); });
 
-    connect(actSendData, &QAction::triggered, this, [this] { Guard([this] { actSendDataExecute(); }); });
+    connect(actSendData, &QAction::triggered, this,
+            [this] { Guard([this] { actSendDataExecute(); }); });
     connect(actSendAfterRefresh, &QAction::triggered, this,
             [this] { Guard([this] { actSendAfterRefreshExecute(); }); });
-    connect(actClearData, &QAction::triggered, this, [this] { Guard([this] { ClearAllViews(); }); });
+    connect(actClearData, &QAction::triggered, this,
+            [this] { Guard([this] { ClearAllViews(); }); });
     connect(tmrAutoSend, &QTimer::timeout, this, [this] { ExecuteAction(actSendAfterRefresh); });
-    connect(btnClearSnap, &QAbstractButton::clicked, this, [this] { Guard([this] { btnClearSnapClick(); }); });
+    connect(btnClearSnap, &QAbstractButton::clicked, this,
+            [this] { Guard([this] { btnClearSnapClick(); }); });
 
     // Bytes already received were received under the switches as they were.
     connect(chkTrMonitor, &QCheckBox::toggled, this, [this](bool on) {
@@ -119,8 +127,8 @@ void TfrmMonitor::ConnectSignals()
         FViews->GridOn = on;
     });
 
-    const std::array<TApdStatusLight *, 8> lights = {litRxD, litTxD, litCTS, litDSR,
-                                                      litDCD, litRing, litError, litBreak};
+    const std::array<TApdStatusLight *, 8> lights = {litRxD, litTxD,  litCTS,   litDSR,
+                                                     litDCD, litRing, litError, litBreak};
     connect(apdLights, &TApdSLController::LightChanged, this, [lights](TLight light, bool lit) {
         const auto index = size_t(light);
         if (index < lights.size())
@@ -166,12 +174,14 @@ void TfrmMonitor::InitMonitor()
     grdCheckSum->SetColWidth(2, 40);
     const int edges = 2 * grdCheckSum->frameWidth();
     grdCheckSum->resize(39 + 50 + 40 + edges, 7 * 18 + edges);
-    const struct {
+    const struct
+    {
         int col;
         int row;
         const char16_t *text;
-    } titles[] = {{1, 0, u"10 d"}, {2, 0, u"16 h"}, {0, 1, u"count"}, {0, 2, u"sum"}, {0, 3, u" ^"},
-                  {0, 4, u"xor"},  {0, 5, u"crc16"}, {0, 6, u"crc32"}, {1, 3, u"*"},  {1, 6, u"*"}};
+    } titles[] = {{1, 0, u"10 d"}, {2, 0, u"16 h"}, {0, 1, u"count"}, {0, 2, u"sum"},
+                  {0, 3, u" ^"},   {0, 4, u"xor"},  {0, 5, u"crc16"}, {0, 6, u"crc32"},
+                  {1, 3, u"*"},    {1, 6, u"*"}};
     for (const auto &t : titles)
         grdCheckSum->SetCell(t.col, t.row, QString::fromUtf16(t.text));
 
@@ -220,7 +230,8 @@ void TfrmMonitor::LoadSettings()
     for (int i = 0; i < 5; ++i) {
         const int stored = ReadSetting(QString::number(i + 1), i == 0 ? 3 : 0);
         // An index outside the list leaves the chooser without a selection.
-        FProtocolBoxes[size_t(i)]->setCurrentIndex(stored >= 0 && stored < ProtocolItemCount ? stored : -1);
+        FProtocolBoxes[size_t(i)]->setCurrentIndex(
+            stored >= 0 && stored < ProtocolItemCount ? stored : -1);
     }
 
     FErrorSink = nullptr;
@@ -250,7 +261,9 @@ void TfrmMonitor::SaveSettings()
     apdTerminal->SetComPort(nullptr);
     Guard([this] { SaveSendItem(); });
     for (int i = 0; i < 5; ++i) {
-        if (!Guard([this, i] { WriteSetting(QString::number(i + 1), FProtocolBoxes[size_t(i)]->currentIndex()); }))
+        if (!Guard([this, i] {
+                WriteSetting(QString::number(i + 1), FProtocolBoxes[size_t(i)]->currentIndex());
+            }))
             break; // the file refuses writes: one report is enough
     }
     FErrorSink = nullptr;

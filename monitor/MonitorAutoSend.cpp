@@ -1,9 +1,8 @@
 // Automatic sending: the timer repeats the refresh-and-send command while the switch is down.
 
-#include "monitor/Monitor.h"
-
 #include "controls/KvColorPanel.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "monitor/Monitor.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,14 +1,13 @@
 // The monitor's line settings menus and its connection control: serial or TCP, open and close,
 // client or server.
 
-#include "monitor/Monitor.h"
-
 #include "app/GetIpAddress.h"
-#include "controls/TerminalView.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "controls/TerminalView.h"
 #include "core/LineSettingMenus.h"
 #include "monitor/LineSettingPopups.h"
+#include "monitor/Monitor.h"
 #include "ports/SerialPort.h"
 #include "ports/StatusLightController.h"
 #include "ports/WinsockPort.h"
@@ -73,13 +72,15 @@ void TfrmMonitor::ConnectConnectionControl()
     connect(btnOpen, &QAbstractButton::clicked, this, guarded(&TfrmMonitor::btnOpenClick));
     // Only the button that has just become ticked runs the handler.
     for (QRadioButton *button : {radComPort, radWinSock}) {
-        connect(button, &QRadioButton::toggled, this, [run = guarded(&TfrmMonitor::radComPortClick)](bool ticked) {
-            if (ticked)
-                run();
-        });
+        connect(button, &QRadioButton::toggled, this,
+                [run = guarded(&TfrmMonitor::radComPortClick)](bool ticked) {
+                    if (ticked)
+                        run();
+                });
     }
     connect(chkServerMode, &QCheckBox::toggled, this, guarded(&TfrmMonitor::chkServerModeClick));
-    connect(btnConnectToServer, &QAbstractButton::clicked, this, guarded(&TfrmMonitor::btnConnectToServerClick));
+    connect(btnConnectToServer, &QAbstractButton::clicked, this,
+            guarded(&TfrmMonitor::btnConnectToServerClick));
 
     // The client connects in the background: its outcome, and a peer coming or going, show when
     // they happen.

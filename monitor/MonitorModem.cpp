@@ -1,10 +1,9 @@
 // Modem commands straight to the serial port, and the insertion of codes and test texts into
 // the send box.
 
-#include "monitor/Monitor.h"
-
 #include "core/ModemCommands.h"
 #include "core/SpecialChars.h"
+#include "monitor/Monitor.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/SerialPort.h"
 
@@ -14,7 +13,8 @@
 
 void TfrmMonitor::mnOrderToModemClick(QAction *sender)
 {
-    SendModemCommand(ModemCommandBytes(TModemCmdKind::OrderToModem, sender->text(), ItemTag(sender)));
+    SendModemCommand(
+        ModemCommandBytes(TModemCmdKind::OrderToModem, sender->text(), ItemTag(sender)));
 }
 
 void TfrmMonitor::btnModemStrCmdClick(QAction *sender)

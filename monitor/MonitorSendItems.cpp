@@ -1,14 +1,13 @@
 // The nine send items of a monitor frame, one shown in the send box, each in a file of its own;
 // and the connections of the items, the auto-send switch and the frame's three pop-up menus.
 
-#include "monitor/Monitor.h"
-
 #include "app/ProjectInc.h"
 #include "controls/KvColorPanel.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
 #include "core/CodePage.h"
 #include "core/SendItemFile.h"
+#include "monitor/Monitor.h"
 
 #include <QAction>
 #include <QCursor>
@@ -29,16 +28,22 @@ QString ProgramDir()
 void TfrmMonitor::ConnectSendMenus()
 {
     for (size_t i = 0; i < btnSendItems.size(); ++i)
-        connect(btnSendItems[i], &QAbstractButton::clicked, this, [this, i] { btnSendItemClick(int(i) + 1); });
+        connect(btnSendItems[i], &QAbstractButton::clicked, this,
+                [this, i] { btnSendItemClick(int(i) + 1); });
 
-    connect(actAutoSend, &QAction::triggered, this, [this] { Guard([this] { actAutoSendExecute(); }); });
+    connect(actAutoSend, &QAction::triggered, this,
+            [this] { Guard([this] { actAutoSendExecute(); }); });
 
     // Any mouse button opens a menu, at the pointer.
-    connect(pnlInterval, &TkvColorPanel::mouseDown, this, [this] { popAutoSend->popup(QCursor::pos()); });
-    connect(btnModemCmd, &TkvGradiButton::mouseDown, this, [this] { popModemCmd->popup(QCursor::pos()); });
-    connect(btnSpecialChars, &TkvGradiButton::mouseDown, this, [this] { popSpecialChar->popup(QCursor::pos()); });
+    connect(pnlInterval, &TkvColorPanel::mouseDown, this,
+            [this] { popAutoSend->popup(QCursor::pos()); });
+    connect(btnModemCmd, &TkvGradiButton::mouseDown, this,
+            [this] { popModemCmd->popup(QCursor::pos()); });
+    connect(btnSpecialChars, &TkvGradiButton::mouseDown, this,
+            [this] { popSpecialChar->popup(QCursor::pos()); });
 
-    const auto each = [this](const QList<QAction *> &items, void (TfrmMonitor::*handler)(QAction *)) {
+    const auto each = [this](const QList<QAction *> &items,
+                             void (TfrmMonitor::*handler)(QAction *)) {
         for (QAction *item : items)
             connect(item, &QAction::triggered, this,
                     [this, item, handler] { Guard([&] { (this->*handler)(item); }); });

@@ -3,9 +3,6 @@
 #include "controls/Icons.h"
 #include "controls/KoreanFixedFont.h"
 #include "controls/KvBlackPnl.h"
-#include "controls/StatusLight.h"
-#include "controls/StringGrid.h"
-#include "controls/TerminalView.h"
 #include "controls/KvColorPanel.h"
 #include "controls/KvCrtPanel.h"
 #include "controls/KvFlat.h"
@@ -13,6 +10,9 @@
 #include "controls/KvGradiClrs.h"
 #include "controls/KvGradiSets.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "controls/StatusLight.h"
+#include "controls/StringGrid.h"
+#include "controls/TerminalView.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Gives a component its own name and the name screen readers and GUI automation find it by.
-template <class W>
+template<class W>
 W *Named(W *widget, const QString &name, const QString &accessibleName)
 {
     widget->setObjectName(name);
@@ -38,8 +38,8 @@ W *Named(W *widget, const QString &name, const QString &accessibleName)
     return widget;
 }
 
-QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption,
+                  const QRect &geometry, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto *label = Named(new QLabel(caption, parent), name, caption);
     label->setTextFormat(Qt::PlainText);
@@ -49,7 +49,8 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &caption, 
 }
 
 // A caption strip of the control column: a framed colour panel with centred text.
-TkvColorPanel *MakeCaption(QWidget *parent, const QString &name, const QString &caption, const QRect &geometry)
+TkvColorPanel *MakeCaption(QWidget *parent, const QString &name, const QString &caption,
+                           const QRect &geometry)
 {
     auto *panel = Named(new TkvColorPanel(parent), name, caption);
     panel->SetCaption(caption);
@@ -279,14 +280,15 @@ void TMonitorUi::BuildConnection(QWidget *parent)
     btnOpen->setEnabled(false);
 
     // The TCP controls lie under the serial settings panel, which hides them in serial mode.
-    chkServerMode = Named(new QCheckBox(u"Sever mode"_s, parent), u"chkServerMode"_s, u"Sever mode"_s);
+    chkServerMode = Named(new QCheckBox(u"Sever mode"_s, parent), u"chkServerMode"_s,
+                          u"Sever mode"_s);
     chkServerMode->setGeometry(4, 54, 132, 18);
     btnConnectToServer = Named(new TkvGradiButton(parent), u"btnConnectToServer"_s, u"Connect"_s);
     btnConnectToServer->setText(u"Connect"_s);
     btnConnectToServer->setGeometry(4, 76, 53, 22);
     btnConnectToServer->SetColors(kvGradiColors2);
-    labSockMessage = MakeLabel(parent, u"labSockMessage"_s, u"Client mode"_s, QRect(4, 100, 133, 30),
-                               Qt::AlignLeft | Qt::AlignTop);
+    labSockMessage = MakeLabel(parent, u"labSockMessage"_s, u"Client mode"_s,
+                               QRect(4, 100, 133, 30), Qt::AlignLeft | Qt::AlignTop);
     labSockMessage->setAccessibleName(u"Connection message"_s);
 
     pnlComState = Named(new QWidget(parent), u"pnlComState"_s, u"Serial settings"_s);
@@ -299,7 +301,8 @@ void TMonitorUi::BuildConnection(QWidget *parent)
     grey.setColor(QPalette::Window, QColor(217, 217, 217));
     shpComState->setPalette(grey);
 
-    struct Row {
+    struct Row
+    {
         QLabel **caption;
         QLabel **value;
         const char16_t *captionName;
@@ -319,7 +322,8 @@ void TMonitorUi::BuildConnection(QWidget *parent)
         *row.caption = MakeLabel(pnlComState, QString::fromUtf16(row.captionName),
                                  QString::fromUtf16(row.captionText), QRect(0, y, 64, 15),
                                  Qt::AlignRight | Qt::AlignVCenter);
-        *row.value = MakeLabel(pnlComState, QString::fromUtf16(row.valueName), {}, QRect(70, y, 64, 15));
+        *row.value = MakeLabel(pnlComState, QString::fromUtf16(row.valueName), {},
+                               QRect(70, y, 64, 15));
         (*row.value)->setAccessibleName(QString::fromUtf16(row.description));
         y += 15;
     }
@@ -327,14 +331,16 @@ void TMonitorUi::BuildConnection(QWidget *parent)
 
 void TMonitorUi::BuildLights(QWidget *parent, int top)
 {
-    struct Light {
+    struct Light
+    {
         TApdStatusLight **light;
         const char16_t *name;
         const char16_t *caption;
     };
     const Light lights[] = {
-        {&litRxD, u"litRxD", u"RXD"},   {&litTxD, u"litTxD", u"TXD"},     {&litCTS, u"litCTS", u"CTS"},
-        {&litDSR, u"litDSR", u"DSR"},   {&litDCD, u"litDCD", u"DCD"},     {&litRing, u"litRing", u"RING"},
+        {&litRxD, u"litRxD", u"RXD"},     {&litTxD, u"litTxD", u"TXD"},
+        {&litCTS, u"litCTS", u"CTS"},     {&litDSR, u"litDSR", u"DSR"},
+        {&litDCD, u"litDCD", u"DCD"},     {&litRing, u"litRing", u"RING"},
         {&litError, u"litError", u"ERR"}, {&litBreak, u"litBreak", u"BRK"},
     };
     QFont small = ArialFont(10);
@@ -353,7 +359,8 @@ void TMonitorUi::BuildLights(QWidget *parent, int top)
 
 void TMonitorUi::BuildComposition(QWidget *parent, int top)
 {
-    kvColorPanel1 = MakeCaption(parent, u"kvColorPanel1"_s, u"check sum info"_s, QRect(4, top, 133, 16));
+    kvColorPanel1 = MakeCaption(parent, u"kvColorPanel1"_s, u"check sum info"_s,
+                                QRect(4, top, 133, 16));
     grdCheckSum = Named(new TStringGrid(3, 7, parent), u"grdCheckSum"_s, u"Checksum table"_s);
     grdCheckSum->SetDefaultColWidth(30);
     grdCheckSum->SetDefaultRowHeight(18);
@@ -368,7 +375,8 @@ void TMonitorUi::BuildComposition(QWidget *parent, int top)
     grdCheckSum->setGeometry(5, top + 18, 131, 130);
 
     const int chooserTop = top + 150;
-    kvColorPanel2 = MakeCaption(parent, u"kvColorPanel2"_s, u"protocol"_s, QRect(4, chooserTop, 133, 16));
+    kvColorPanel2 = MakeCaption(parent, u"kvColorPanel2"_s, u"protocol"_s,
+                                QRect(4, chooserTop, 133, 16));
     QComboBox **boxes[] = {&chk1, &chk2, &chk3, &chk4, &chk5};
     for (int i = 0; i < 5; ++i) {
         const QString number = QString::number(i + 1);
@@ -383,7 +391,8 @@ void TMonitorUi::BuildComposition(QWidget *parent, int top)
 
 void TMonitorUi::BuildSendButtons(QWidget *parent, int top)
 {
-    auto sendButton = [this, parent, top](const QString &name, const QString &description, int x, int image) {
+    auto sendButton = [this, parent, top](const QString &name, const QString &description, int x,
+                                          int image) {
         auto *button = Named(new TkvGradiButton(parent), name, description);
         button->setGeometry(x, top, 57, 39);
         button->SetColors(kvGradiColors2);
@@ -440,7 +449,8 @@ void TMonitorUi::BuildBottomBand(QWidget *parent)
     items->setFixedSize(199, 21);
     for (int i = 0; i < 9; ++i) {
         const QString number = QString::number(i + 1);
-        auto *button = Named(new TkvGradiSpeedButton(items), u"btnSendItem0"_s + number, u"Send item "_s + number);
+        auto *button = Named(new TkvGradiSpeedButton(items), u"btnSendItem0"_s + number,
+                             u"Send item "_s + number);
         button->setText(number);
         button->setGeometry(i * 22, 0, 23, 21);
         button->SetColors(kvGradiColors3);

@@ -1,8 +1,8 @@
 #include "monitor/ReceiveViews.h"
 
 #include "controls/KoreanFixedFont.h"
-#include "controls/StringGrid.h"
 #include "controls/KvCrtPanel.h"
+#include "controls/StringGrid.h"
 #include "core/GridCell.h"
 
 #include <array>
@@ -38,9 +38,9 @@ bool Printable(quint8 b)
 } // namespace
 
 TReceiveViews::TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGrid *grdSnap)
-    : FCrtTR(crtTR)
-    , FCrtHex(crtHex)
-    , FGrdSnap(grdSnap)
+    : FCrtTR(crtTR),
+      FCrtHex(crtHex),
+      FGrdSnap(grdSnap)
 {
     for (TkvCrtPanel *crt : {FCrtTR, FCrtHex}) {
         if (crt) {

@@ -10,8 +10,8 @@ class TPortError : public std::runtime_error
 {
 public:
     explicit TPortError(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , FMessage(message)
+        : std::runtime_error(message.toStdString()),
+          FMessage(message)
     {
     }
 

@@ -59,8 +59,8 @@ TPortMap::TPortMap(const QString &iniFileName)
 }
 
 TPortMap::TPortMap(const QString &iniFileName, TSerialDeviceLister lister)
-    : FIniFileName(iniFileName)
-    , FLister(std::move(lister))
+    : FIniFileName(iniFileName),
+      FLister(std::move(lister))
 {
 }
 

@@ -4,17 +4,17 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cerrno>
-#include <limits>
-#include <utility>
-
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <utility>
 #if defined(__linux__)
 #include <linux/serial.h>
 #endif
@@ -60,9 +60,10 @@ QString ParityName(TParity parity)
 // asked, and the bytes pass unchanged in any case.
 bool IsPty(int fd)
 {
-    struct stat info{};
+    struct stat info
+    {};
     return ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && major(info.st_rdev) >= 136
-           && major(info.st_rdev) <= 143;
+        && major(info.st_rdev) <= 143;
 }
 
 // What the device did not take of the frame it was asked for; empty if it took it all.
@@ -78,7 +79,8 @@ QString RefusedFrame(int fd, int dataBits, TParity parity)
     const bool odd = parity == TParity::pOdd || parity == TParity::pMark;
     const bool stick = parity == TParity::pMark || parity == TParity::pSpace;
     if (((tio.c_cflag & PARENB) != 0) != enabled
-        || (enabled && (((tio.c_cflag & PARODD) != 0) != odd || ((tio.c_cflag & CMSPAR) != 0) != stick)))
+        || (enabled
+            && (((tio.c_cflag & PARODD) != 0) != odd || ((tio.c_cflag & CMSPAR) != 0) != stick)))
         return u"parity %1"_s.arg(ParityName(parity));
     return {};
 }
@@ -102,9 +104,9 @@ QString LineText(int baud, int dataBits, TParity parity, int stopBits)
 } // namespace
 
 TApdComPort::TApdComPort(QObject *parent)
-    : TApdCustomComPort(parent)
-    , FSerial(new QSerialPort(this))
-    , FMap(std::make_unique<TPortMap>(QString()))
+    : TApdCustomComPort(parent),
+      FSerial(new QSerialPort(this)),
+      FMap(std::make_unique<TPortMap>(QString()))
 {
     connect(FSerial, &QSerialPort::readyRead, this, &TApdComPort::OnReadyRead);
     connect(FSerial, &QSerialPort::bytesWritten, this, &TApdComPort::OnBytesWritten);
@@ -210,7 +212,8 @@ void TApdComPort::SetStopBits(int stopBits)
     if (FOpen) {
         FSerial->clearError();
         if (!FSerial->setStopBits(ToQtStopBits(stopBits)))
-            ThrowRejected(u"stop bits %1"_s.arg(stopBits == 5 ? u"1.5"_s : QString::number(stopBits)));
+            ThrowRejected(
+                u"stop bits %1"_s.arg(stopBits == 5 ? u"1.5"_s : QString::number(stopBits)));
         FLog.AddEvent(u"Stop bits %1"_s.arg(stopBits));
     }
     FStopBits = stopBits;
@@ -232,7 +235,8 @@ void TApdComPort::OpenDevice()
         throw TPortError(u"No serial port chosen (port number 0)"_s);
 
     QString path = FMap->DevicePath(FComNumber);
-    if (path.isEmpty() && (!FSinceRefresh.isValid() || FSinceRefresh.elapsed() >= RefreshIntervalMs)) {
+    if (path.isEmpty()
+        && (!FSinceRefresh.isValid() || FSinceRefresh.elapsed() >= RefreshIntervalMs)) {
         FMap->Refresh();
         FSinceRefresh.start();
         path = FMap->DevicePath(FComNumber);
@@ -242,8 +246,8 @@ void TApdComPort::OpenDevice()
         if (FMap->IniFileName().isEmpty())
             throw TPortError(u"%1 names no device: no serial device has this number"_s.arg(name));
         throw TPortError(u"%1 names no device: no serial device has this number "
-                         "(the section [ports] of %2 may name one, e.g. %1=/dev/ttyUSB0)"_s
-                             .arg(name, FMap->IniFileName()));
+                         "(the section [ports] of %2 may name one, e.g. %1=/dev/ttyUSB0)"_s.arg(
+                             name, FMap->IniFileName()));
     }
 
     // Opened by its real node: the lock file is named after it, the same for every link to it.
@@ -291,7 +295,8 @@ void TApdComPort::OpenDevice()
     FOpenPath = path;
     FOpen = true;
     UpdateCounters();
-    FLog.AddEvent(u"Open %1 %2 %3"_s.arg(name, path, LineText(FBaud, FDataBits, FParity, FStopBits)));
+    FLog.AddEvent(
+        u"Open %1 %2 %3"_s.arg(name, path, LineText(FBaud, FDataBits, FParity, FStopBits)));
     emit OpenChanged(true, QString());
 }
 
@@ -328,8 +333,8 @@ void TApdComPort::OnError(QSerialPort::SerialPortError error)
         // loop: this runs inside the serial port's own notifier.
         FClosePending = true;
         FCloseReason = HungUp(int(FSerial->handle()))
-                            ? u"the device hung up (removed, or its other end closed)"_s
-                            : FSerial->errorString();
+            ? u"the device hung up (removed, or its other end closed)"_s
+            : FSerial->errorString();
         QMetaObject::invokeMethod(this, &TApdComPort::CloseAfterError, Qt::QueuedConnection);
         break;
     default:
@@ -462,7 +467,7 @@ void TApdComPort::UpdateCounters() const
         return;
     }
     const quint64 errors = quint64(counts.frame) + quint64(counts.overrun) + quint64(counts.parity)
-                           + quint64(counts.buf_overrun);
+        + quint64(counts.buf_overrun);
     const quint64 breaks = quint64(counts.brk);
     // The driver's counters run from its own start; the port counts what happens while it
     // has the device, across sessions.

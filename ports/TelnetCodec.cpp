@@ -1,9 +1,9 @@
 #include "ports/TelnetCodec.h"
 
+#include <libtelnet.h>
+
 #include <cstring>
 #include <new>
-
-#include <libtelnet.h>
 
 namespace {
 

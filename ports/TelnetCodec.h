@@ -55,7 +55,7 @@ private:
     TTelnetPtr FTelnet;
     QByteArray *FData = nullptr;
     QByteArray *FAnswers = nullptr;
-    bool FAfterCr = false;        // the last data byte was CR: a NUL next is its padding
-    bool FLastWasIac = false;     // the last wire byte was 255
+    bool FAfterCr = false;    // the last data byte was CR: a NUL next is its padding
+    bool FLastWasIac = false; // the last wire byte was 255
     bool FCompressStarted = false;
 };

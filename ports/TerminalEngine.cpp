@@ -9,7 +9,10 @@
 
 namespace {
 
-bool IsCp949Lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool IsCp949Lead(unsigned char b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
 
 bool IsCp949Trail(unsigned char b)
 {
@@ -17,7 +20,7 @@ bool IsCp949Trail(unsigned char b)
 }
 
 // Pair-table values besides characters.
-constexpr char16_t PairUnknown = 0;  // not decoded yet
+constexpr char16_t PairUnknown = 0;      // not decoded yet
 constexpr char16_t PairInvalid = 0xFFFF; // no character: U+FFFF is a non-character, never decoded
 
 void AppendUtf8(QByteArray &out, char16_t c)
@@ -49,11 +52,11 @@ void TTerminalEngine::TVTermFree::operator()(VTerm *vt) const
 }
 
 TTerminalEngine::TTerminalEngine(int rows, int cols)
-    : FRows(rows)
-    , FCols(cols)
-    , FVt(vterm_new(rows, cols))
-    , FDamageStart(size_t(std::max(rows, 0)), cols)
-    , FDamageEnd(size_t(std::max(rows, 0)), 0)
+    : FRows(rows),
+      FCols(cols),
+      FVt(vterm_new(rows, cols)),
+      FDamageStart(size_t(std::max(rows, 0)), cols),
+      FDamageEnd(size_t(std::max(rows, 0)), 0)
 {
     if (!FVt)
         throw std::bad_alloc();
@@ -70,8 +73,8 @@ TTerminalEngine::TTerminalEngine(int rows, int cols)
 
     static const VTermScreenCallbacks callbacks = {
         [](VTermRect rect, void *self) {
-            static_cast<TTerminalEngine *>(self)->Damage(rect.start_row, rect.end_row, rect.start_col,
-                                                         rect.end_col);
+            static_cast<TTerminalEngine *>(self)->Damage(rect.start_row, rect.end_row,
+                                                         rect.start_col, rect.end_col);
             return 1;
         },
         nullptr, // moverect: libvterm then reports the moved area as damage
@@ -126,9 +129,9 @@ void TTerminalEngine::SetDefaultColors(TColor fg, TColor bg)
 void TTerminalEngine::Feed(const QByteArray &bytes)
 {
     // Plain 7-bit input, the usual case, goes to libvterm as it is.
-    const bool ascii = FLead == 0
-                       && std::all_of(bytes.cbegin(), bytes.cend(),
-                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = FLead == 0 && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
+                           return static_cast<unsigned char>(c) < 0x80;
+                       });
     if (ascii) {
         if (!bytes.isEmpty())
             vterm_input_write(FVt.get(), bytes.constData(), size_t(bytes.size()));
@@ -173,9 +176,8 @@ char16_t TTerminalEngine::Cp949Pair(unsigned char lead, unsigned char trail)
         const char pair[2] = {char(lead), char(trail)};
         const QString character = FromCodePage(QByteArray(pair, 2));
         const bool valid = character.size() == 1 && character.front() != QChar::ReplacementCharacter
-                           && character.front().unicode() != PairUnknown
-                           && character.front().unicode() != PairInvalid
-                           && !character.front().isSurrogate();
+            && character.front().unicode() != PairUnknown
+            && character.front().unicode() != PairInvalid && !character.front().isSurrogate();
         entry = valid ? character.front().unicode() : PairInvalid;
     }
     return entry;

@@ -3,10 +3,10 @@
 #include "core/TColor.h"
 
 #include <QByteArray>
-#include <QtGlobal>
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 #include <vector>
@@ -17,8 +17,8 @@ struct VTermScreen;
 // One character cell of the terminal.
 struct TTermCell
 {
-    QString text;   // empty for a blank cell and for the right half of a wide character
-    int width = 1;  // 2 for a wide character, 0 for the cell its right half covers
+    QString text;  // empty for a blank cell and for the right half of a wide character
+    int width = 1; // 2 for a wide character, 0 for the cell its right half covers
     TColor fg = clSilver;
     TColor bg = clBlack;
     bool bold = false;
@@ -33,7 +33,14 @@ struct TTermCell
 // colours and attributes (bit values of TTermCellLook::Attr).
 struct TTermCellLook
 {
-    enum Attr : quint8 { Bold = 1, Underline = 2, Italic = 4, Blink = 8, Reverse = 16, Strike = 32 };
+    enum Attr : quint8 {
+        Bold = 1,
+        Underline = 2,
+        Italic = 4,
+        Blink = 8,
+        Reverse = 16,
+        Strike = 32
+    };
     static constexpr int MaxChars = 6;
     char32_t chars[MaxChars] = {}; // zero-terminated unless full; all zero for a blank cell
     int width = 1;
@@ -114,7 +121,7 @@ private:
     // rest of the terminal.
     char16_t Cp949Pair(unsigned char lead, unsigned char trail);
 
-    unsigned char FLead = 0; // a CP949 lead byte waiting for its trail byte
+    unsigned char FLead = 0;      // a CP949 lead byte waiting for its trail byte
     std::vector<char16_t> FCp949; // by (lead - 0x81) * 256 + trail; see Cp949Pair()
     // Damaged columns of each row as one span [start, end); start >= end: none.
     std::vector<int> FDamageStart;

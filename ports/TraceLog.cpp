@@ -59,7 +59,7 @@ void TTraceLog::Clear()
     FCount = 0;
 }
 
-template <typename Sink>
+template<typename Sink>
 void TTraceLog::Format(Sink &&sink) const
 {
     static constexpr char Hex[] = "0123456789abcdef";
@@ -88,7 +88,9 @@ void TTraceLog::Format(Sink &&sink) const
             std::strftime(secondText, sizeof secondText, "%Y-%m-%d %H:%M:%S", &local);
         }
         char head[64];
-        const char mark = slot.kind == TSlotKind::Read ? 'R' : slot.kind == TSlotKind::Write ? 'W' : '*';
+        const char mark = slot.kind == TSlotKind::Read ? 'R'
+            : slot.kind == TSlotKind::Write            ? 'W'
+                                                       : '*';
         const int headLength = std::snprintf(head, sizeof head, "%s.%03d %c", secondText,
                                              int(slot.msecs % 1000), mark);
         sink(head, headLength);

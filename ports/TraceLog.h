@@ -44,7 +44,7 @@ private:
     };
 
     TSlot &NextSlot();
-    template <typename Sink>
+    template<typename Sink>
     void Format(Sink &&sink) const;
 
     int FCapacity;

@@ -150,7 +150,8 @@ void TApdWinsockPort::ReleaseSocket(bool graceful)
     if (!socket)
         return;
     disconnect(socket, nullptr, this, nullptr);
-    if (graceful && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0) {
+    if (graceful && socket->state() == QAbstractSocket::ConnectedState
+        && socket->bytesToWrite() > 0) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(LingerMilliseconds, socket, [socket] {
             socket->abort();
@@ -298,7 +299,8 @@ void TApdWinsockPort::PutString(const QByteArray &data)
         return;
     const QByteArray wire = TTelnetCodec::Encode(data);
     if (PendingOut() + wire.size() > MaxPendingOut)
-        throw TPortError(u"The peer is not reading: %1 bytes are still waiting to be sent"_s.arg(PendingOut()));
+        throw TPortError(
+            u"The peer is not reading: %1 bytes are still waiting to be sent"_s.arg(PendingOut()));
     FSocket->write(wire);
     FSocket->flush();
 }

@@ -108,6 +108,6 @@ private:
     TTelnetCodec FCodec;
 
     QByteArray FWire; // bytes as read from the socket, before decoding
-    QByteArray FIn; // decoded input; bytes before FInPos have been read
+    QByteArray FIn;   // decoded input; bytes before FInPos have been read
     qsizetype FInPos = 0;
 };

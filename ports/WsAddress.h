@@ -14,4 +14,5 @@ struct TWsTarget
 
 // Parses `text`; without a port the target gets `defaultPort`. Returns nothing and sets
 // `error` when the text names no host or a port outside 1..65535.
-std::optional<TWsTarget> ParseWsAddress(const QString &text, quint16 defaultPort, QString *error = nullptr);
+std::optional<TWsTarget> ParseWsAddress(const QString &text, quint16 defaultPort,
+                                        QString *error = nullptr);

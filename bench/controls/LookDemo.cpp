@@ -62,7 +62,7 @@ void Press(QWidget *widget)
     QApplication::sendEvent(widget, &press);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

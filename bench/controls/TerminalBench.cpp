@@ -8,9 +8,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <ctime>
-
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
 
@@ -26,8 +25,8 @@ double CpuSeconds()
 QByteArray Flood(qint64 size)
 {
     static const char *const sequences[] = {
-        "\x1b[1m", "\x1b[0m", "\x1b[31m", "\x1b[42m", "\x1b[7m", "\x1b[4m", "\x1b[K", "\x1b[2;5H", "\x1b[H",
-        "\x1b[1;33;44m", "\x1b[3C", "\x1b[2A", "\x1b[m",
+        "\x1b[1m",   "\x1b[0m", "\x1b[31m",      "\x1b[42m", "\x1b[7m", "\x1b[4m", "\x1b[K",
+        "\x1b[2;5H", "\x1b[H",  "\x1b[1;33;44m", "\x1b[3C",  "\x1b[2A", "\x1b[m",
     };
     std::mt19937 random(20261216);
     QByteArray data;
@@ -49,12 +48,13 @@ QByteArray Flood(qint64 size)
 void Report(const char *what, qint64 bytes, double wall, double cpu, const char *extra = "")
 {
     const double mb = double(bytes) / (1024.0 * 1024.0);
-    std::printf("%-8s %8.1f MB %10.1f MB/s %10.4f CPU-s/MB %s\n", what, mb, wall > 0 ? mb / wall : 0.0,
-                cpu / mb, extra);
+    std::printf("%-8s %8.1f MB %10.1f MB/s %10.4f CPU-s/MB %s\n", what, mb,
+                wall > 0 ? mb / wall : 0.0, cpu / mb, extra);
 }
 
 void Run(const char *what, const QByteArray &data, qsizetype chunk,
-         const std::function<void(const QByteArray &)> &feed, const std::function<void()> &tick = {})
+         const std::function<void(const QByteArray &)> &feed,
+         const std::function<void()> &tick = {})
 {
     QElapsedTimer clock;
     const double cpuBefore = CpuSeconds();
@@ -87,7 +87,8 @@ int main(int argc, char **argv)
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 32;
     const qsizetype chunk = argc > 2 ? QByteArray(argv[2]).toLongLong() : 4096;
     const QByteArray data = Flood(megabytes * 1024 * 1024);
-    std::printf("terminal flood: text, CR LF and escape sequences in %lld-byte chunks\n", qint64(chunk));
+    std::printf("terminal flood: text, CR LF and escape sequences in %lld-byte chunks\n",
+                qint64(chunk));
 
     TTerminalEngine engine;
     Run("engine", data, chunk, [&](const QByteArray &bytes) {
@@ -96,7 +97,8 @@ int main(int argc, char **argv)
     });
 
     TAdTerminal view;
-    Run("view", data, chunk, [&](const QByteArray &bytes) { view.WriteBytes(bytes); },
+    Run(
+        "view", data, chunk, [&](const QByteArray &bytes) { view.WriteBytes(bytes); },
         [&] { view.grab(); });
     return 0;
 }

@@ -4,8 +4,8 @@
 //   bench_monitor_flood [MB per run, default 8]
 
 #include "app/ProjectInc.h"
-#include "monitor/Monitor.h"
 #include "controls/TerminalView.h"
+#include "monitor/Monitor.h"
 #include "ports/SerialPort.h"
 #include "tests/support/PtyPair.h"
 
@@ -47,7 +47,8 @@ QByteArray Pattern(bool text, qint64 size)
     QByteArray block;
     if (text) {
         for (int line = 0; block.size() < 65536; ++line)
-            block += "line " + QByteArray::number(line) + ": the quick brown fox jumps over the lazy dog\r\n";
+            block += "line " + QByteArray::number(line)
+                + ": the quick brown fox jumps over the lazy dog\r\n";
     } else {
         for (int i = 0; i < 65536; ++i)
             block += char(i % 251);
@@ -60,7 +61,8 @@ QByteArray Pattern(bool text, qint64 size)
     return data;
 }
 
-struct Result {
+struct Result
+{
     qint64 received = 0;
     qint64 skipped = 0;
     double cpu = 0;
@@ -83,7 +85,8 @@ Result Run(TfrmMonitor &frame, const PtyPair &pty, const QString &dataFile, qint
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 posted = clock.elapsed();
         QMetaObject::invokeMethod(
-            &frame, [&, posted] { maxLatency = std::max(maxLatency, clock.elapsed() - posted); }, Qt::QueuedConnection);
+            &frame, [&, posted] { maxLatency = std::max(maxLatency, clock.elapsed() - posted); },
+            Qt::QueuedConnection);
     });
 
     const double cpuBefore = CpuSeconds();
@@ -146,13 +149,15 @@ int main(int argc, char **argv)
         frame.chkHexMonitor->setChecked(true);
         frame.chkGridMonitor->setChecked(true);
 
-        std::printf("monitor receive flood, text, hex and grid views on, %lld MB per run\n", megabytes);
-        std::printf("%-10s %-8s %8s %9s %10s %8s %13s\n", "terminal", "data", "MB", "skipped", "CPU-s/MB", "MB/s",
-                    "max input ms");
+        std::printf("monitor receive flood, text, hex and grid views on, %lld MB per run\n",
+                    megabytes);
+        std::printf("%-10s %-8s %8s %9s %10s %8s %13s\n", "terminal", "data", "MB", "skipped",
+                    "CPU-s/MB", "MB/s", "max input ms");
         for (bool terminal : {false, true}) {
             // The terminal view watches the port by itself; detached, the figures are the
             // receive path's own.
-            frame.apdTerminal->SetComPort(terminal ? static_cast<TApdCustomComPort *>(frame.portCom) : nullptr);
+            frame.apdTerminal->SetComPort(terminal ? static_cast<TApdCustomComPort *>(frame.portCom)
+                                                   : nullptr);
             for (bool text : {true, false}) {
                 const QString file = home.filePath(text ? u"text.bin"_s : u"binary.bin"_s);
                 QFile out(file);
@@ -162,10 +167,11 @@ int main(int argc, char **argv)
                 out.close();
                 const Result r = Run(frame, pty, file, size);
                 const double mb = double(r.received) / (1024.0 * 1024.0);
-                std::printf("%-10s %-8s %8.1f %8.1f%% %10.4f %8.1f %13lld\n", terminal ? "attached" : "detached",
-                            text ? "text" : "binary", mb,
+                std::printf("%-10s %-8s %8.1f %8.1f%% %10.4f %8.1f %13lld\n",
+                            terminal ? "attached" : "detached", text ? "text" : "binary", mb,
                             100.0 * double(r.skipped) / double(std::max<qint64>(1, r.received)),
-                            mb > 0 ? r.cpu / mb : 0.0, r.wall > 0 ? mb / r.wall : 0.0, r.maxLatencyMs);
+                            mb > 0 ? r.cpu / mb : 0.0, r.wall > 0 ? mb / r.wall : 0.0,
+                            r.maxLatencyMs);
                 if (r.received < size)
                     status = 2;
             }

@@ -5,8 +5,8 @@
 //
 // Usage: bench_crt [MiB]
 
-#include "controls/StringGrid.h"
 #include "controls/KvCrtPanel.h"
+#include "controls/StringGrid.h"
 #include "monitor/ReceiveViews.h"
 
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 namespace {
@@ -118,7 +118,8 @@ int main(int argc, char **argv)
         }
     };
     paintScreen();
-    std::fill(std::begin(slowestPaint), std::end(slowestPaint), Clock::duration{}); // the first paint loads fonts
+    std::fill(std::begin(slowestPaint), std::end(slowestPaint),
+              Clock::duration{}); // the first paint loads fonts
 
     const long rssStart = RssKiB();
     long rssAfterFirst8 = 0;
@@ -179,17 +180,21 @@ int main(int argc, char **argv)
 
     const double mb = double(fed) / 1e6;
     std::printf("fed %lld MiB in %lld calls (chunks of 1 to 4096 bytes), %lld screen paints\n",
-                static_cast<long long>(fed >> 20), static_cast<long long>(calls), static_cast<long long>(frames));
-    std::printf("throughput: %.1f MB/s of CPU time, %.1f MB/s of wall time (views alone: %.1f MB/s)\n",
-                mb / (Ms(cpu) / 1000), mb / (Ms(elapsed) / 1000), mb / (Ms(inViews) / 1000));
-    std::printf("CPU per MB: %.4f s; painting the screen: %.1f%% of the time\n", Ms(cpu) / 1000 / mb,
-                100.0 * Ms(inPaint) / Ms(elapsed));
-    std::printf("slowest 4 KiB call: %.3f ms CPU, %.3f ms wall; slowest call of any size: %.3f ms wall\n",
-                Ms(slowestCpu4k), Ms(slowest4k), Ms(slowestCall));
-    std::printf("slowest paint (CPU): text view %.3f ms, hex view %.3f ms, grid %.3f ms\n", Ms(slowestPaint[0]),
-                Ms(slowestPaint[1]), Ms(slowestPaint[2]));
-    std::printf("memory: max RSS %ld KiB; RSS %ld KiB before, %ld KiB after 8 MiB, %ld KiB at the end "
-                "(growth after 8 MiB: %ld KiB)\n",
-                MaxRssKiB(), rssStart, rssAfterFirst8, rssEnd, rssEnd - rssAfterFirst8);
+                static_cast<long long>(fed >> 20), static_cast<long long>(calls),
+                static_cast<long long>(frames));
+    std::printf(
+        "throughput: %.1f MB/s of CPU time, %.1f MB/s of wall time (views alone: %.1f MB/s)\n",
+        mb / (Ms(cpu) / 1000), mb / (Ms(elapsed) / 1000), mb / (Ms(inViews) / 1000));
+    std::printf("CPU per MB: %.4f s; painting the screen: %.1f%% of the time\n",
+                Ms(cpu) / 1000 / mb, 100.0 * Ms(inPaint) / Ms(elapsed));
+    std::printf(
+        "slowest 4 KiB call: %.3f ms CPU, %.3f ms wall; slowest call of any size: %.3f ms wall\n",
+        Ms(slowestCpu4k), Ms(slowest4k), Ms(slowestCall));
+    std::printf("slowest paint (CPU): text view %.3f ms, hex view %.3f ms, grid %.3f ms\n",
+                Ms(slowestPaint[0]), Ms(slowestPaint[1]), Ms(slowestPaint[2]));
+    std::printf(
+        "memory: max RSS %ld KiB; RSS %ld KiB before, %ld KiB after 8 MiB, %ld KiB at the end "
+        "(growth after 8 MiB: %ld KiB)\n",
+        MaxRssKiB(), rssStart, rssAfterFirst8, rssEnd, rssEnd - rssAfterFirst8);
     return 0;
 }

@@ -11,11 +11,12 @@
 #include <QFile>
 #include <QTimer>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -55,7 +56,8 @@ double Receive(TApdComPort &port, int peer)
             chunk[i] = char(i * 31);
         qint64 done = 0;
         while (done < Total) {
-            const ssize_t n = ::write(peer, chunk.constData(), size_t(std::min<qint64>(chunk.size(), Total - done)));
+            const ssize_t n = ::write(peer, chunk.constData(),
+                                      size_t(std::min<qint64>(chunk.size(), Total - done)));
             if (n <= 0)
                 return;
             done += n;
@@ -67,7 +69,8 @@ double Receive(TApdComPort &port, int peer)
     writer.join();
     QObject::disconnect(connection);
     if (received < Total)
-        std::printf("receive: only %lld of %lld bytes arrived\n", qlonglong(received), qlonglong(Total));
+        std::printf("receive: only %lld of %lld bytes arrived\n", qlonglong(received),
+                    qlonglong(Total));
     return MegabytesPerSecond(received, elapsed);
 }
 
@@ -107,7 +110,8 @@ double Send(TApdComPort &port, int peer)
     const qint64 elapsed = clock.nsecsElapsed();
     QObject::disconnect(connection);
     if (readByPeer < Total)
-        std::printf("send: the peer read only %lld of %lld bytes\n", qlonglong(readByPeer), qlonglong(Total));
+        std::printf("send: the peer read only %lld of %lld bytes\n", qlonglong(readByPeer),
+                    qlonglong(Total));
     return MegabytesPerSecond(readByPeer, elapsed);
 }
 
@@ -142,8 +146,8 @@ int main(int argc, char **argv)
     }
 
     const double in = Receive(port, peer);
-    std::printf("pty -> TApdComPort: %.1f MB/s (%lld MB, event loop, ReadAll on TriggerAvail)\n", in,
-                qlonglong(Total >> 20));
+    std::printf("pty -> TApdComPort: %.1f MB/s (%lld MB, event loop, ReadAll on TriggerAvail)\n",
+                in, qlonglong(Total >> 20));
     const double out = Send(port, peer);
     std::printf("TApdComPort -> pty: %.1f MB/s (%lld MB, PutString in 16 KB pieces)\n", out,
                 qlonglong(Total >> 20));

@@ -127,8 +127,9 @@ int main(int argc, char **argv)
                      static_cast<long long>(expected));
         return 1;
     }
-    std::printf("decoded %lld bytes (%lld on the wire) in %.3f s: %.1f MB/s decoded, %.1f MB/s wire\n",
-                static_cast<long long>(received), static_cast<long long>(qint64(wire.size()) * mebibytes), seconds,
-                double(received) / seconds / 1e6, double(wire.size()) * mebibytes / seconds / 1e6);
+    std::printf(
+        "decoded %lld bytes (%lld on the wire) in %.3f s: %.1f MB/s decoded, %.1f MB/s wire\n",
+        static_cast<long long>(received), static_cast<long long>(qint64(wire.size()) * mebibytes),
+        seconds, double(received) / seconds / 1e6, double(wire.size()) * mebibytes / seconds / 1e6);
     return 0;
 }

@@ -14,8 +14,8 @@ class TInput
 {
 public:
     TInput(const uint8_t *data, size_t size)
-        : FData(data)
-        , FSize(size)
+        : FData(data),
+          FSize(size)
     {
     }
     bool Empty() const { return FPos >= FSize; }
@@ -45,7 +45,8 @@ void CheckScreen(const TCrtLayout &layout)
     const TCrtScreen &screen = layout.Screen();
     // A pending scroll always leaves part of the picture in place.
     Check(screen.ScrollRows() >= 0);
-    Check(qint64(screen.ScrollRows()) * screen.LineHeight() < std::max(screen.Height(), 1) || screen.ScrollRows() == 0);
+    Check(qint64(screen.ScrollRows()) * screen.LineHeight() < std::max(screen.Height(), 1)
+          || screen.ScrollRows() == 0);
 }
 
 } // namespace
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         default: {
             const QByteArrayView text = in.Bytes(size_t(in.Byte()) * (op % 3 + 1));
             layout.Write(text);
-            if (layout.Scrolls() && !text.isEmpty() && layout.ManyCol() >= 1 && layout.ManyRow() >= 1) {
+            if (layout.Scrolls() && !text.isEmpty() && layout.ManyCol() >= 1
+                && layout.ManyRow() >= 1) {
                 Check(layout.CursorY() >= 0 && layout.CursorY() < layout.ManyRow());
                 Check(layout.CursorX() >= 0 && layout.CursorX() <= layout.ManyCol() + 1);
             }

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         state ^= state >> 17;
         state ^= state << 5;
         const qsizetype length = 1 + qsizetype(state % 8);
-        pieces.Decode(wire.constData() + from, std::min(length, wire.size() - from), pieceData, pieceAnswers);
+        pieces.Decode(wire.constData() + from, std::min(length, wire.size() - from), pieceData,
+                      pieceAnswers);
         from += length;
     }
     if (pieceData != wholeData || pieceAnswers != wholeAnswers)

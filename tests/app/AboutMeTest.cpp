@@ -1,8 +1,9 @@
 // The About box, opened from the main window's tool bar.
 
 #include "app/AboutMe.h"
-#include "app/ProjectInc.h"
+
 #include "app/MainWindow.h"
+#include "app/ProjectInc.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiClrs.h"
 #include "tests/support/TempHome.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -69,7 +71,9 @@ TEST_F(AboutBox, ToolBarOpensItCentredWithNameAndVersionAndOKEndsIt)
         EXPECT_TRUE(about->isModal());
         EXPECT_EQ(about->windowTitle(), u"About"_s);
         EXPECT_EQ(about->size(), QSize(292, 182));
-        EXPECT_LE((about->frameGeometry().center() - window->frameGeometry().center()).manhattanLength(), 4);
+        EXPECT_LE(
+            (about->frameGeometry().center() - window->frameGeometry().center()).manhattanLength(),
+            4);
         EXPECT_EQ(about->labCaption->text(), u"Tolvane"_s);
         EXPECT_TRUE(about->labCaption->font().bold());
         EXPECT_EQ(about->Label2->text(), u"버전:"_s);

@@ -1,7 +1,6 @@
-#include "app/AsciiWindowOpener.h"
 #include "app/Ascii.h"
 
-#include <gtest/gtest.h>
+#include "app/AsciiWindowOpener.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,6 +8,8 @@
 #include <QStringList>
 #include <QTableWidget>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 

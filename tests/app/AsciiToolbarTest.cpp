@@ -1,9 +1,9 @@
 // The ASCII table window as the main window's tool button opens it: one at a time, built afresh
 // after it was closed.
 
-#include "app/ProjectInc.h"
 #include "app/Ascii.h"
 #include "app/MainWindow.h"
+#include "app/ProjectInc.h"
 #include "tests/support/TempHome.h"
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,9 +72,12 @@ TEST_F(AsciiFromToolBar, OneTableAtATimeRebuiltAfterClosing)
     EXPECT_EQ(Row(*first, 33), (QStringList{u" "_s, u"32"_s, u"20"_s, u"sp"_s, QString()}));
     EXPECT_EQ(Row(*first, 128), (QStringList{u"\x7f"_s, u"127"_s, u"7f"_s, QString(), QString()}));
     for (int row = 1; row < TfrmAscii::RowCount; ++row)
-        ASSERT_EQ(first->grdAsciiTable->item(row - 1, 0)->textAlignment() & Qt::AlignHorizontal_Mask,
-                  Qt::AlignHCenter) << row;
-    EXPECT_EQ(first->grdAsciiTable->horizontalHeaderItem(0)->textAlignment() & Qt::AlignHorizontal_Mask,
+        ASSERT_EQ(first->grdAsciiTable->item(row - 1, 0)->textAlignment()
+                      & Qt::AlignHorizontal_Mask,
+                  Qt::AlignHCenter)
+            << row;
+    EXPECT_EQ(first->grdAsciiTable->horizontalHeaderItem(0)->textAlignment()
+                  & Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
 
     // A second press shows the same window, even after it was hidden.

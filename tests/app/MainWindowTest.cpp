@@ -1,9 +1,10 @@
 // The main window with its two monitors, the About box and the program entry.
 
-#include "app/AboutMe.h"
-#include "app/ProjectInc.h"
-#include "app/Ascii.h"
 #include "app/MainWindow.h"
+
+#include "app/AboutMe.h"
+#include "app/Ascii.h"
+#include "app/ProjectInc.h"
 #include "controls/KvColorPanel.h"
 #include "monitor/Monitor.h"
 #include "tests/support/TempHome.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -54,15 +56,19 @@ QStringList Lines(const QString &text)
 
 TEST_F(MainWindow, HelpTextsAreTheTabledLinesJoinedByCr)
 {
-    const QStringList protocol = {u"stx     : x02"_s, u"etx     : x03"_s, u"data    : input data"_s,
-                                  u"CheckSum: data sum"_s, u"          last byte"_s, u"          to 2 ASCII byte"_s,
-                                  u"xor     : xor"_s, u"-xor    : xor and set msb to 1"_s, u"CRC16   : crc 16"_s,
-                                  u"          last byte"_s, u"          2 ASCII byte"_s,
-                                  u"CRC16   : crc 32 2 ASCII byte"_s, u"              ..."_s};
+    const QStringList protocol = {u"stx     : x02"_s,          u"etx     : x03"_s,
+                                  u"data    : input data"_s,   u"CheckSum: data sum"_s,
+                                  u"          last byte"_s,    u"          to 2 ASCII byte"_s,
+                                  u"xor     : xor"_s,          u"-xor    : xor and set msb to 1"_s,
+                                  u"CRC16   : crc 16"_s,       u"          last byte"_s,
+                                  u"          2 ASCII byte"_s, u"CRC16   : crc 32 2 ASCII byte"_s,
+                                  u"              ..."_s};
     const QStringList composite = {u"{ num } : num to hex ASCII"_s, u"~num    : num to hex ASCII"_s,
-                                   u"~Alpabet: make ctrl key"_s, u":Y      : year  yyyy"_s, u":y      : year  yy"_s,
-                                   u":M      : month mm"_s, u":D      : day   dd"_s, u":H      : hour  hh"_s,
-                                   u":N      : min   nn"_s, u":S      : sec   ss"_s, u":Z      : hund  zz"_s};
+                                   u"~Alpabet: make ctrl key"_s,    u":Y      : year  yyyy"_s,
+                                   u":y      : year  yy"_s,         u":M      : month mm"_s,
+                                   u":D      : day   dd"_s,         u":H      : hour  hh"_s,
+                                   u":N      : min   nn"_s,         u":S      : sec   ss"_s,
+                                   u":Z      : hund  zz"_s};
     EXPECT_EQ(Lines(TfrmMain::ProtocolHelpText()), protocol);
     EXPECT_EQ(Lines(TfrmMain::CompositeHelpText()), composite);
     auto window = MakeWindow();

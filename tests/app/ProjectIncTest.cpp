@@ -73,7 +73,7 @@ void WriteText(const QString &path, const QByteArray &text)
     file.write(text);
 }
 
-template <class Predicate>
+template<class Predicate>
 bool WaitFor(Predicate done, int ms = 5000)
 {
     const QDeadlineTimer deadline(ms);

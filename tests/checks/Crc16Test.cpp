@@ -6,7 +6,8 @@
 
 namespace {
 
-class Crc16Vectors : public ::testing::TestWithParam<TCheckVector> {};
+class Crc16Vectors : public ::testing::TestWithParam<TCheckVector>
+{};
 
 TEST_P(Crc16Vectors, GivesKnownValue)
 {

@@ -6,7 +6,8 @@
 
 namespace {
 
-class Crc32Vectors : public ::testing::TestWithParam<TCheckVector> {};
+class Crc32Vectors : public ::testing::TestWithParam<TCheckVector>
+{};
 
 TEST_P(Crc32Vectors, GivesKnownValue)
 {

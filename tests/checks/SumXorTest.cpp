@@ -6,7 +6,8 @@
 
 namespace {
 
-class SumXorVectors : public ::testing::TestWithParam<TCheckVector> {};
+class SumXorVectors : public ::testing::TestWithParam<TCheckVector>
+{};
 
 TEST_P(SumXorVectors, GiveKnownValues)
 {
@@ -26,9 +27,13 @@ TEST(SumToHex, TakesTheLastDigitsOfATenDigitField)
 {
     const std::vector<uint8_t> ff(256, 0xFF); // sum 65280 = FF00h
     const int len = int(ff.size());
-    struct { int digits; const char *expected; } cases[] = {
-        {2, "00"}, {4, "FF00"}, {5, "0FF00"}, {10, "000000FF00"},
-        {0, ""}, {-3, ""}, {12, "000000FF00"},
+    struct
+    {
+        int digits;
+        const char *expected;
+    } cases[] = {
+        {2, "00"}, {4, "FF00"}, {5, "0FF00"},       {10, "000000FF00"},
+        {0, ""},   {-3, ""},    {12, "000000FF00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SumToHex(ff.data(), len, c.digits), c.expected) << "digits " << c.digits;

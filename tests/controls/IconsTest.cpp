@@ -54,4 +54,4 @@ TEST(Icons, ProgramIconComesInThreeSizes)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,4 +1,5 @@
 #include "controls/KvCrt.h"
+
 #include "controls/KvCrtPanel.h"
 
 #include <QFontMetrics>
@@ -38,19 +39,21 @@ int Count(const QImage &image, const QRect &rect, TColor color)
 
 bool All(const QImage &image, const QRect &rect, TColor color)
 {
-    return Count(image, rect, color) == (rect & image.rect()).width() * (rect & image.rect()).height();
+    return Count(image, rect, color)
+        == (rect & image.rect()).width() * (rect & image.rect()).height();
 }
 
 // Pixels of the rectangle that are neither of the two colours.
 int Others(const QImage &image, const QRect &rect, TColor a, TColor b)
 {
     return (rect & image.rect()).width() * (rect & image.rect()).height() - Count(image, rect, a)
-           - Count(image, rect, b);
+        - Count(image, rect, b);
 }
 
 QRect CellBox(const TkvCrt &crt, int col, int row, int cells = 1)
 {
-    return QRect(col * crt.CharWidth() + 3, row * crt.LineHeight() + 4, cells * crt.CharWidth(), BoxHeight(crt));
+    return QRect(col * crt.CharWidth() + 3, row * crt.LineHeight() + 4, cells * crt.CharWidth(),
+                 BoxHeight(crt));
 }
 
 } // namespace
@@ -110,7 +113,8 @@ TEST(kvCrt, TextIsAnOpaqueBoxAsHighAsTheFontAtItsCell)
     EXPECT_TRUE(All(image, QRect(0, 0, 100, 4), clBlack));
     EXPECT_TRUE(All(image, QRect(0, 0, 3, 100), clBlack));
     EXPECT_TRUE(All(image, QRect(box.right() + 1, 0, 100, crt.LineHeight() + 4), clBlack));
-    EXPECT_TRUE(All(image, QRect(0, box.bottom() + 1, 100, crt.LineHeight() - BoxHeight(crt)), clBlack));
+    EXPECT_TRUE(
+        All(image, QRect(0, box.bottom() + 1, 100, crt.LineHeight() - BoxHeight(crt)), clBlack));
     // The next write goes to the next cell.
     crt.ColorBack = Green;
     crt.Write(" ");
@@ -139,10 +143,13 @@ TEST(kvCrt, OldTextKeepsItsPlaceAfterAFontChangeAndRowBottomsKeepWhatWasThere)
     ASSERT_TRUE(bigBox.contains(smallBox));
     EXPECT_TRUE(All(image, smallBox, Blue));
     // Below the small box, inside the old one: still green.
-    const QRect below(smallBox.left(), smallBox.bottom() + 1, smallBox.width(), bigBox.bottom() - smallBox.bottom());
+    const QRect below(smallBox.left(), smallBox.bottom() + 1, smallBox.width(),
+                      bigBox.bottom() - smallBox.bottom());
     ASSERT_GT(below.height(), 0);
     EXPECT_TRUE(All(image, below, Green));
-    EXPECT_TRUE(All(image, QRect(bigBox.left(), bigBox.top(), smallBox.left() - bigBox.left(), bigBox.height()), Green));
+    EXPECT_TRUE(All(
+        image, QRect(bigBox.left(), bigBox.top(), smallBox.left() - bigBox.left(), bigBox.height()),
+        Green));
 }
 
 TEST(kvCrt, TwoByteCharacterIsOneGlyphOverTwoCells)
@@ -211,8 +218,9 @@ TEST(kvCrt, PlainViewDrawsPastItsPictureWithoutGrowingIt)
     const QRect high = CellBox(crt, 2, -1, 2); // the cursor kept its column
     EXPECT_TRUE(All(image, low, Blue));
     EXPECT_TRUE(All(image, high, Blue));
-    EXPECT_EQ(Count(image, image.rect(), Blue), (low & image.rect()).width() * (low & image.rect()).height()
-                                                     + (high & image.rect()).width() * (high & image.rect()).height());
+    EXPECT_EQ(Count(image, image.rect(), Blue),
+              (low & image.rect()).width() * (low & image.rect()).height()
+                  + (high & image.rect()).width() * (high & image.rect()).height());
 }
 
 TEST(kvCrtPanel, ScrollsThePictureOneRowAndBlanksTheBottomWithColor)
@@ -227,7 +235,8 @@ TEST(kvCrtPanel, ScrollsThePictureOneRowAndBlanksTheBottomWithColor)
     const QImage image = crt.Picture();
     const QRect moved = CellBox(crt, 0, -1, 2);
     EXPECT_TRUE(All(image, moved, Blue));
-    EXPECT_EQ(Count(image, image.rect(), Blue), (moved & image.rect()).width() * (moved & image.rect()).height());
+    EXPECT_EQ(Count(image, image.rect(), Blue),
+              (moved & image.rect()).width() * (moved & image.rect()).height());
     EXPECT_EQ(Count(image, image.rect(), Red), 100 * 100 - Count(image, image.rect(), Blue));
 }
 
@@ -292,7 +301,8 @@ struct TFoldingRun
 TFoldingRun RunRandomSteps(bool scrolls, quint32 seed, int steps)
 {
     const TColor colours[] = {clBlack, clWhite, Blue, clYellow, clGray};
-    static const QByteArray pieces[] = {"A", "Wx", "\r", "\n", "\xB0\xA1", "\x80", "\xFF", "\xB0", " ", "0123456789"};
+    static const QByteArray pieces[] = {"A",    "Wx",   "\r",   "\n", "\xB0\xA1",
+                                        "\x80", "\xFF", "\xB0", " ",  "0123456789"};
     std::unique_ptr<TkvCrt> lazy(scrolls ? new TkvCrtPanel : new TkvCrt);
     std::unique_ptr<TkvCrt> eager(scrolls ? new TkvCrtPanel : new TkvCrt);
     QRandomGenerator random(seed);
@@ -341,8 +351,7 @@ TFoldingRun RunRandomSteps(bool scrolls, quint32 seed, int steps)
 }
 
 class kvCrtFolding : public ::testing::TestWithParam<bool>
-{
-};
+{};
 
 TEST_P(kvCrtFolding, LazyPictureEqualsPictureDrawnAfterEveryStep)
 {
@@ -363,9 +372,9 @@ class TReferenceCrt
 {
 public:
     TReferenceCrt(bool scrolls, const QFont &font, QSize size)
-        : FScrolls(scrolls)
-        , FFont(font)
-        , FImage(size, QImage::Format_RGB32)
+        : FScrolls(scrolls),
+          FFont(font),
+          FImage(size, QImage::Format_RGB32)
     {
         const QFontMetrics metrics(font);
         FCharWidth = metrics.averageCharWidth();
@@ -491,15 +500,15 @@ private:
 } // namespace
 
 class kvCrtReference : public ::testing::TestWithParam<bool>
-{
-};
+{};
 
 TEST_P(kvCrtReference, PictureIsThatOfDrawingEveryWriteStraightIntoTheImage)
 {
     const bool scrolls = GetParam();
     const TColor colours[] = {clBlack, clWhite, Blue, clYellow, clGray};
     // Bytes that pair only as 가 (B0 A1) or stand alone; no lead byte before a trail byte.
-    static const QByteArray pieces[] = {"A", "Wx", "\r", "\n", "\xB0\xA1", "\x80", "\xFF", " ", "0123456789", "_|"};
+    static const QByteArray pieces[] = {"A",    "Wx",   "\r", "\n",         "\xB0\xA1",
+                                        "\x80", "\xFF", " ",  "0123456789", "_|"};
     for (quint32 seed = 1; seed <= 20; ++seed) {
         std::unique_ptr<TkvCrt> crt(scrolls ? new TkvCrtPanel : new TkvCrt);
         crt->resize(97, 75);

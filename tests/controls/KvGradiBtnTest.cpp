@@ -1,8 +1,8 @@
-#include "controls/GradiPaint.h"
 #include "controls/KvGradiBtn.h"
-#include "controls/KvGradiSets.h"
 
 #include "LookTestSupport.h"
+#include "controls/GradiPaint.h"
+#include "controls/KvGradiSets.h"
 
 #include <QAction>
 #include <QDialog>
@@ -77,7 +77,7 @@ TEST_F(GradiButtonTest, AboutOkButtonFaceBandsAndEdgeLines)
     EXPECT_EQ(At(image, 1, 1), Rgb(255, 255, 255));
     EXPECT_EQ(At(image, 72, 1), Rgb(255, 255, 255));
     EXPECT_EQ(At(image, 1, 22), Rgb(255, 255, 255));
-    EXPECT_EQ(At(image, 73, 1), Rgb(203, 191, 154));  // shadow drawn last
+    EXPECT_EQ(At(image, 73, 1), Rgb(203, 191, 154)); // shadow drawn last
     EXPECT_EQ(At(image, 1, 23), Rgb(203, 191, 154));
     EXPECT_EQ(At(image, 73, 23), Rgb(203, 191, 154));
     for (auto [x, y] : {std::pair(0, 12), std::pair(74, 12), std::pair(37, 0), std::pair(37, 24)})
@@ -120,7 +120,7 @@ TEST_F(GradiButtonTest, SystemColourPaintsAsTheCurrentButtonFace)
 TEST_F(GradiButtonTest, SettingAColourEndsTheParentColourAlsoThroughTheSharedBase)
 {
     EXPECT_TRUE(button->ParentColor());
-    TkvGradiControl *control = button;  // as code handling both kinds of button sees it
+    TkvGradiControl *control = button; // as code handling both kinds of button sees it
     control->SetColor(RgbColor(200, 100, 50));
     EXPECT_EQ(button->Color(), RgbColor(200, 100, 50));
     EXPECT_FALSE(button->ParentColor());
@@ -147,7 +147,12 @@ TEST_F(GradiButtonTest, MarkTriangleInTheTopRightCorner)
 TEST_F(GradiButtonTest, DisabledAndGrayedLooksAreTheUpFaceTurnedGray)
 {
     const QImage up = Paint(*button);
-    struct Case { bool enabled; bool grayed; int divisor; };
+    struct Case
+    {
+        bool enabled;
+        bool grayed;
+        int divisor;
+    };
     for (const Case c : {Case{false, false, 120}, Case{false, true, 170}, Case{true, true, 170}}) {
         button->setEnabled(c.enabled);
         button->SetGrayed(c.grayed);
@@ -157,7 +162,7 @@ TEST_F(GradiButtonTest, DisabledAndGrayedLooksAreTheUpFaceTurnedGray)
     }
     button->setEnabled(false);
     button->SetGrayed(false);
-    EXPECT_EQ(At(Paint(*button), 5, 1), Gray(229));  // the white bright line
+    EXPECT_EQ(At(Paint(*button), 5, 1), Gray(229)); // the white bright line
 }
 
 TEST_F(GradiButtonTest, DisabledCaptionIsTheMarkBorderColourTurnedGray)
@@ -187,7 +192,8 @@ TEST_F(GradiButtonTest, BarSplitsAPlacedCaptionOntoASecondLine13PixelsLower)
     const QRgb none = qRgb(255, 0, 255);
     for (int y = 0; y < both.height(); ++y)
         for (int x = 0; x < both.width(); ++x) {
-            const QRgb expected = first.pixel(x, y) != none ? first.pixel(x, y) : second.pixel(x, y);
+            const QRgb expected = first.pixel(x, y) != none ? first.pixel(x, y)
+                                                            : second.pixel(x, y);
             ASSERT_EQ(both.pixel(x, y), expected) << x << "," << y;
         }
     button->SetCapY(7);
@@ -217,12 +223,12 @@ TEST_F(GradiButtonTest, PressedFaceIsFlatInsideTheBorder)
     ShowActive();
     QTest::mousePress(button, Qt::LeftButton);
     const QImage image = Paint(*button);
-    EXPECT_EQ(At(image, 0, 12), Gray(88));      // outer border
-    EXPECT_EQ(At(image, 1, 12), Gray(0));       // inner rectangle in clrDefault
+    EXPECT_EQ(At(image, 0, 12), Gray(88)); // outer border
+    EXPECT_EQ(At(image, 1, 12), Gray(0));  // inner rectangle in clrDefault
     EXPECT_EQ(At(image, 73, 12), Gray(0));
     EXPECT_EQ(At(image, 37, 1), Gray(0));
     EXPECT_EQ(At(image, 37, 23), Gray(0));
-    EXPECT_EQ(At(image, 20, 12), Gray(249));    // no bands
+    EXPECT_EQ(At(image, 20, 12), Gray(249)); // no bands
     QTest::mouseRelease(button, Qt::LeftButton);
 }
 
@@ -234,7 +240,7 @@ TEST_F(GradiButtonTest, HeldButtonFollowsThePointerAndClicksOnlyOverItself)
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(face(), Gray(249));
     QTest::mouseMove(button, QPoint(120, 10));
-    EXPECT_EQ(face(), Rgb(244, 241, 227));  // band of row 12
+    EXPECT_EQ(face(), Rgb(244, 241, 227)); // band of row 12
     QTest::mouseMove(button, QPoint(10, 10));
     EXPECT_EQ(face(), Gray(249));
     QTest::mouseMove(button, QPoint(120, 10));
@@ -242,16 +248,22 @@ TEST_F(GradiButtonTest, HeldButtonFollowsThePointerAndClicksOnlyOverItself)
     EXPECT_EQ(clicked.count(), 0);
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_TRUE(button->hasFocus());  // a press takes the focus
+    EXPECT_TRUE(button->hasFocus()); // a press takes the focus
 }
 
 TEST_F(GradiButtonTest, PressedCaptionMovesOnePixelOnlyWithoutImages)
 {
     ShowActive();
     const QList<QPixmap> images;
-    struct Case { bool withImages; int capX; int shift; };
-    for (const Case c : {Case{false, 28, 1}, Case{true, 28, 0}, Case{false, -1, 1}, Case{true, -1, 0}}) {
-        button->SetImages(c.withImages ? &images : nullptr);  // no image index: no icon
+    struct Case
+    {
+        bool withImages;
+        int capX;
+        int shift;
+    };
+    for (const Case c :
+         {Case{false, 28, 1}, Case{true, 28, 0}, Case{false, -1, 1}, Case{true, -1, 0}}) {
+        button->SetImages(c.withImages ? &images : nullptr); // no image index: no icon
         button->SetCapX(c.capX);
         button->SetCapY(7);
         const QRect up = CaptionBox(QStringLiteral("F5"));
@@ -274,7 +286,7 @@ TEST_F(GradiButtonTest, IconIsDrawnAtItsPlaceInEveryState)
     button->SetIconY(14);
     EXPECT_EQ(At(Paint(*button), 6, 14), Rgb(255, 0, 0));
     EXPECT_EQ(At(Paint(*button), 9, 17), Rgb(255, 0, 0));
-    button->SetImageIndex(1);  // outside the list
+    button->SetImageIndex(1); // outside the list
     EXPECT_NE(At(Paint(*button), 6, 14), Rgb(255, 0, 0));
 }
 
@@ -286,7 +298,7 @@ TEST_F(GradiButtonTest, SpaceShowsPressedAndClicksOnRelease)
     QSignalSpy clicked(button, &TkvGradiButton::clicked);
     QTest::keyPress(button, Qt::Key_Space);
     EXPECT_EQ(At(Paint(*button), 20, 12), Gray(249));
-    QTest::keyPress(button, Qt::Key_Space, Qt::NoModifier);  // auto-repeat changes nothing
+    QTest::keyPress(button, Qt::Key_Space, Qt::NoModifier); // auto-repeat changes nothing
     EXPECT_EQ(clicked.count(), 0);
     QTest::keyRelease(button, Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 1);
@@ -304,8 +316,15 @@ TEST_F(GradiButtonTest, DialogKeysClickDefaultAndCancelButtonsUnlessAControlUses
     ShowActive();
     QSignalSpy clicked(button, &TkvGradiButton::clicked);
 
-    struct Case { QWidget *focus; bool isDefault; bool isCancel; Qt::Key key;
-                  Qt::KeyboardModifiers modifiers; int clicks; };
+    struct Case
+    {
+        QWidget *focus;
+        bool isDefault;
+        bool isCancel;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+    };
     const Case cases[] = {
         {edit, true, false, Qt::Key_Return, Qt::NoModifier, 1},
         {edit, true, false, Qt::Key_Enter, Qt::KeypadModifier, 1},
@@ -323,7 +342,7 @@ TEST_F(GradiButtonTest, DialogKeysClickDefaultAndCancelButtonsUnlessAControlUses
         clicked.clear();
         QTest::keyClick(c.focus, c.key, c.modifiers);
         EXPECT_EQ(clicked.count(), c.clicks) << c.focus->metaObject()->className() << " key "
-                                              << c.key << " modifiers " << c.modifiers;
+                                             << c.key << " modifiers " << c.modifiers;
     }
     button->SetDefault(true);
     button->setEnabled(false);
@@ -358,8 +377,9 @@ TEST_F(GradiButtonTest, DoubleClickGivesTwoClicksWithDoubleClickedBetween)
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::mouseDClick(button, Qt::LeftButton);
     QTest::mouseRelease(button, Qt::LeftButton);
-    EXPECT_EQ(events, QStringList({QStringLiteral("click"), QStringLiteral("double pressed"),
-                                   QStringLiteral("click")}));
+    EXPECT_EQ(events,
+              QStringList({QStringLiteral("click"), QStringLiteral("double pressed"),
+                           QStringLiteral("click")}));
 }
 
 TEST_F(GradiButtonTest, ModalResultEndsTheDialogAfterTheClick)
@@ -389,7 +409,7 @@ TEST_F(GradiButtonTest, ActionGivesEnabledTextAndToolTipAndRunsOnClick)
     EXPECT_EQ(button->toolTip(), QStringLiteral("자동 전송"));
     action.setEnabled(true);
     EXPECT_TRUE(button->isEnabled());
-    button->setText(QStringLiteral("F5"));  // set by the frame: no longer the action's text
+    button->setText(QStringLiteral("F5")); // set by the frame: no longer the action's text
     action.setText(QStringLiteral("other"));
     EXPECT_EQ(button->text(), QStringLiteral("F5"));
 
@@ -419,7 +439,7 @@ TEST_F(GradiButtonTest, DestroyedColourSetLeavesTheButtonWithoutItsOwnPainting)
     colors.reset();
     EXPECT_EQ(button->Colors(), nullptr);
     const QImage image = Paint(*button);
-    EXPECT_EQ(At(image, 20, 12), Rgb(255, 0, 255));  // untouched
+    EXPECT_EQ(At(image, 20, 12), Rgb(255, 0, 255)); // untouched
 }
 
-}  // namespace
+} // namespace

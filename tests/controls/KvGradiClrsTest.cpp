@@ -1,5 +1,6 @@
-#include "controls/GradiPaint.h"
 #include "controls/KvGradiClrs.h"
+
+#include "controls/GradiPaint.h"
 #include "controls/KvGradiSets.h"
 
 #include <QObject>
@@ -26,15 +27,23 @@ TEST(GradiColors, ProgramSetsHoldTheirWindowsValues)
 {
     QObject owner;
     const TColors defaults = {15662335, 14020596, 16777215, 10141643, 5789784, 6336511,
-                              30186, 0, 0, 16382457, 0};
-    struct Case { const char *name; TkvGradiColors *set; TColors colours; };
+                              30186,    0,        0,        16382457, 0};
+    struct Case
+    {
+        const char *name;
+        TkvGradiColors *set;
+        TColors colours;
+    };
     const Case cases[] = {
         {"About 1", NewAboutGradiColors1(&owner), defaults},
-        {"Monitor 1", NewMonitorGradiColors1(&owner),
+        {"Monitor 1",
+         NewMonitorGradiColors1(&owner),
          {15662335, 15265518, 16777215, 10141643, 5789784, 5460819, 30186, 0, 0, 16382457, 0}},
-        {"Monitor 2", NewMonitorGradiColors2(&owner),
+        {"Monitor 2",
+         NewMonitorGradiColors2(&owner),
          {16777215, 16185078, 0, 0, 0, 4539717, 30186, 0, 0, 16382457, 0}},
-        {"Monitor 3", NewMonitorGradiColors3(&owner),
+        {"Monitor 3",
+         NewMonitorGradiColors3(&owner),
          {5921370, 0, 4013373, 3947580, 0, 6336511, 30186, 13816530, 0, 16382457, 0}},
     };
     for (const Case &c : cases) {
@@ -77,11 +86,18 @@ TEST(GradiColors, FocusedButtonUnderThePointerUsesTheHoverSetOfTheFocusSet)
     start.SetColorsMouseIn(&hover);
     start.SetColorsFocus(&focus);
     focus.SetColorsMouseIn(&focusHover);
-    focusHover.SetColorsMouseIn(&start);  // not followed any further
+    focusHover.SetColorsMouseIn(&start); // not followed any further
 
-    struct Case { bool focused; bool mouseIn; TkvGradiColors *expected; };
-    const Case cases[] = {{false, false, &start}, {false, true, &hover},
-                          {true, false, &focus}, {true, true, &focusHover}};
+    struct Case
+    {
+        bool focused;
+        bool mouseIn;
+        TkvGradiColors *expected;
+    };
+    const Case cases[] = {{false, false, &start},
+                          {false, true, &hover},
+                          {true, false, &focus},
+                          {true, true, &focusHover}};
     for (const Case &c : cases)
         EXPECT_EQ(ChooseGradiColors(&start, c.focused, c.mouseIn), c.expected)
             << c.focused << c.mouseIn;
@@ -95,4 +111,4 @@ TEST(GradiColors, FocusedButtonUnderThePointerUsesTheHoverSetOfTheFocusSet)
     EXPECT_EQ(ChooseGradiColors(&self, false, true), &self);
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
-#include "controls/GradiPaint.h"
-#include "controls/KvGradiSets.h"
 #include "controls/KvGradiSpeedBtn.h"
 
 #include "LookTestSupport.h"
+#include "controls/GradiPaint.h"
+#include "controls/KvGradiSets.h"
 
 #include <QAction>
 #include <QSignalSpy>
@@ -87,7 +87,7 @@ TEST_F(SpeedButtonTest, SendItemBandsFollowTheCutCorners)
     EXPECT_EQ(At(image, 1, 10), Gray(61));
     EXPECT_EQ(At(image, 21, 10), Gray(60));
     EXPECT_EQ(At(image, 10, 19), Gray(60));
-    EXPECT_EQ(At(image, 21, 19), Gray(60));  // diagonal of the bottom right corner
+    EXPECT_EQ(At(image, 21, 19), Gray(60)); // diagonal of the bottom right corner
     for (auto [x, y] : {std::pair(1, 0), std::pair(0, 1), std::pair(10, 0), std::pair(0, 10),
                         std::pair(22, 10), std::pair(10, 20)})
         EXPECT_EQ(At(image, x, y), Gray(0)) << x << "," << y;
@@ -121,7 +121,7 @@ TEST_F(SpeedButtonTest, DownSendItemIsFlatNearWhiteWithABlackCaptionAtItsPoint)
     EXPECT_EQ(At(image, 0, 10), Gray(0));
     EXPECT_EQ(At(image, 1, 0), Gray(0));
     EXPECT_EQ(At(image, 0, 0), Rgb(1, 2, 3));
-    EXPECT_EQ(CaptionBox(b), up);  // no move while merely down
+    EXPECT_EQ(CaptionBox(b), up); // no move while merely down
     const auto [blank, with] = looktest::PaintWithoutAndWithCaption(*b, QStringLiteral("1"));
     const QRect box = DiffBox(blank, with);
     EXPECT_GE(box.left(), 8);
@@ -184,7 +184,7 @@ TEST_F(SpeedButtonTest, FontRotateTurnsTheCaptionCounterClockwise)
     const QRect turned = CaptionBox(b);
     EXPECT_NEAR(turned.width(), flat.height(), 1);
     EXPECT_NEAR(turned.height(), flat.width(), 1);
-    EXPECT_LE(turned.bottom(), 38);  // rises from its point
+    EXPECT_LE(turned.bottom(), 38); // rises from its point
     EXPECT_GE(turned.left(), 5);
 }
 
@@ -204,21 +204,19 @@ TEST_F(SpeedButtonTest, GroupWithoutAllowAllUpKeepsExactlyOneDown)
 
     items[0]->SetDown(true);
     QSignalSpy clicked(items[1], &TkvGradiSpeedButton::clicked);
-    auto downs = [&] {
-        return QList<bool>{items[0]->Down(), items[1]->Down(), items[2]->Down()};
-    };
+    auto downs = [&] { return QList<bool>{items[0]->Down(), items[1]->Down(), items[2]->Down()}; };
     EXPECT_EQ(downs(), QList<bool>({true, false, false}));
     QTest::mouseClick(items[1], Qt::LeftButton);
     EXPECT_EQ(downs(), QList<bool>({false, true, false}));
     EXPECT_EQ(items[0]->State(), TState::bsUp);
-    QTest::mouseClick(items[1], Qt::LeftButton);  // raising the only down one is refused
+    QTest::mouseClick(items[1], Qt::LeftButton); // raising the only down one is refused
     EXPECT_EQ(downs(), QList<bool>({false, true, false}));
-    EXPECT_EQ(clicked.count(), 2);  // but it still clicks
+    EXPECT_EQ(clicked.count(), 2); // but it still clicks
     items[1]->SetDown(false);
     EXPECT_TRUE(items[1]->Down());
     items[2]->SetDown(true);
     EXPECT_EQ(downs(), QList<bool>({false, false, true}));
-    EXPECT_TRUE(other->Down());  // another parent, another group
+    EXPECT_TRUE(other->Down()); // another parent, another group
 }
 
 TEST_F(SpeedButtonTest, ToggleFlipsDownAndRunsTheActionAfterwards)
@@ -297,4 +295,4 @@ TEST_F(SpeedButtonTest, WithoutAColourSetTheStandardLookIsDrawn)
     EXPECT_NE(Paint(*b), gradient);
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,9 @@
+#include "LookTestSupport.h"
 #include "controls/KvBlackPnl.h"
 #include "controls/KvCBox.h"
-#include "controls/KvPal.h"
 #include "controls/KvColorPanel.h"
 #include "controls/KvFlat.h"
-
-#include "LookTestSupport.h"
+#include "controls/KvPal.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,10 @@ QImage Grab(QWidget &widget)
 
 TEST(Palette, CalcShadesStepsInFifthsFromTheBrightest)
 {
-    struct Case { TColor brightest, darkest, bright, face, dark; };
+    struct Case
+    {
+        TColor brightest, darkest, bright, face, dark;
+    };
     const Case cases[] = {
         {11783167, 6467839, 10733311, 9683455, 8633599},
         {RgbColor(50, 60, 70), RgbColor(50, 60, 70), RgbColor(50, 60, 70), RgbColor(50, 60, 70),
@@ -56,7 +58,12 @@ TEST(Palette, WritingAnEndColourRecomputesNothing)
 
 TEST(BorderThick, BoxTakesOneToSixAndColourPanelAnyValue)
 {
-    struct Case { int value; int box; int colourPanel; };
+    struct Case
+    {
+        int value;
+        int box;
+        int colourPanel;
+    };
     const Case cases[] = {{0, 3, 0}, {7, 3, 7}, {1, 1, 1}, {6, 6, 6}, {-2, 3, -2}};
     for (const Case &c : cases) {
         TkvBox box;
@@ -89,7 +96,7 @@ TEST_F(ColorPanelTest, EachEdgeInItsOwnColour)
     const QImage image = Grab(panel);
     EXPECT_EQ(At(image, 0, 15), Rgb(255, 0, 0));
     EXPECT_EQ(At(image, 20, 0), Rgb(0, 255, 0));
-    EXPECT_EQ(At(image, 0, 0), Rgb(0, 255, 0));  // top drawn after left
+    EXPECT_EQ(At(image, 0, 0), Rgb(0, 255, 0)); // top drawn after left
     EXPECT_EQ(At(image, 39, 15), Rgb(0, 0, 255));
     EXPECT_EQ(At(image, 20, 29), Rgb(9, 9, 9));
     EXPECT_EQ(At(image, 39, 29), Rgb(9, 9, 9));
@@ -134,13 +141,13 @@ TEST(CBox, CaptionPointIsOneBelowAndRightOfCapXCapY)
         box.SetCapY(capY);
         QImage with(box.size(), QImage::Format_ARGB32_Premultiplied);
         with.fill(Qt::transparent);
-        box.render(&with, QPoint(), QRegion(), QWidget::RenderFlags());  // no background
+        box.render(&with, QPoint(), QRegion(), QWidget::RenderFlags()); // no background
         QImage empty(box.size(), QImage::Format_ARGB32_Premultiplied);
         empty.fill(Qt::transparent);
         return DiffBox(empty, with);
     };
-    const QRect atOrigin = captionBox(0, -1);  // drawn at (1, 0)
-    const QRect inside = captionBox(5, 3);     // drawn at (6, 4)
+    const QRect atOrigin = captionBox(0, -1); // drawn at (1, 0)
+    const QRect inside = captionBox(5, 3);    // drawn at (6, 4)
     ASSERT_FALSE(atOrigin.isNull());
     EXPECT_EQ(inside, atOrigin.translated(5, 4));
     // Without a point: one line, vertically centred.
@@ -152,16 +159,21 @@ TEST(BlackPanel, SunkenDoubleFrameAroundBlack)
 {
     TkvBlackPanel panel;
     panel.resize(30, 20);
-    struct Case { int x, y; Rgb withoutPalette; Rgb withPalette; };
+    struct Case
+    {
+        int x, y;
+        Rgb withoutPalette;
+        Rgb withPalette;
+    };
     const Case cases[] = {
-        {0, 10, Gray(192), Rgb(30, 0, 0)},    // outer left: dark
-        {10, 0, Gray(192), Rgb(30, 0, 0)},    // outer top: dark
-        {29, 10, Gray(255), Rgb(10, 0, 0)},   // outer right: bright
-        {10, 19, Gray(255), Rgb(10, 0, 0)},   // outer bottom: bright
-        {1, 10, Gray(128), Rgb(40, 0, 0)},    // inner left: darkest
-        {10, 1, Gray(128), Rgb(40, 0, 0)},    // inner top: darkest
-        {28, 10, Gray(192), Rgb(20, 0, 0)},   // inner right: face
-        {10, 18, Gray(192), Rgb(20, 0, 0)},   // inner bottom: face
+        {0, 10, Gray(192), Rgb(30, 0, 0)},  // outer left: dark
+        {10, 0, Gray(192), Rgb(30, 0, 0)},  // outer top: dark
+        {29, 10, Gray(255), Rgb(10, 0, 0)}, // outer right: bright
+        {10, 19, Gray(255), Rgb(10, 0, 0)}, // outer bottom: bright
+        {1, 10, Gray(128), Rgb(40, 0, 0)},  // inner left: darkest
+        {10, 1, Gray(128), Rgb(40, 0, 0)},  // inner top: darkest
+        {28, 10, Gray(192), Rgb(20, 0, 0)}, // inner right: face
+        {10, 18, Gray(192), Rgb(20, 0, 0)}, // inner bottom: face
         {10, 10, Gray(0), Gray(0)},
     };
     for (const Case &c : cases)
@@ -176,7 +188,7 @@ TEST(BlackPanel, SunkenDoubleFrameAroundBlack)
     for (const Case &c : cases)
         EXPECT_EQ(At(Grab(panel), c.x, c.y), c.withPalette) << c.x << "," << c.y;
 
-    palette.reset();  // the box drops the link
+    palette.reset(); // the box drops the link
     EXPECT_EQ(panel.ColorPalette(), nullptr);
     EXPECT_EQ(At(Grab(panel), 0, 10), Gray(192));
 }
@@ -191,8 +203,8 @@ TEST(Flat, FilledBarWithSilverLinesOnItsBorderSides)
     const QImage image = Grab(flat);
     EXPECT_EQ(At(image, 0, 8), Gray(192));
     EXPECT_EQ(At(image, 15, 15), Gray(192));
-    EXPECT_EQ(At(image, 29, 15), Gray(0));  // bottom line stops before the last column
+    EXPECT_EQ(At(image, 29, 15), Gray(0)); // bottom line stops before the last column
     EXPECT_EQ(At(image, 15, 0), Gray(0));
 }
 
-}  // namespace
+} // namespace

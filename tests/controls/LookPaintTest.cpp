@@ -1,8 +1,7 @@
+#include "LookTestSupport.h"
 #include "controls/ColorConv.h"
 #include "controls/GdiCanvas.h"
 #include "controls/GradiPaint.h"
-
-#include "LookTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +67,14 @@ TEST(GradiStepper, ZeroSizeFaceKeepsTheBeginColour)
 
 TEST(ClampByte, TruncatesTowardZeroThenClamps)
 {
-    struct Case { float in; int out; };
-    const Case cases[] = {{-4.28f, 0}, {-0.5f, 0}, {0.99f, 0}, {85.71f, 85}, {254.9f, 254},
-                          {255.0f, 255}, {300.0f, 255}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    struct Case
+    {
+        float in;
+        int out;
+    };
+    const Case cases[] = {
+        {-4.28f, 0},   {-0.5f, 0},    {0.99f, 0},    {85.71f, 85},
+        {254.9f, 254}, {255.0f, 255}, {300.0f, 255}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case &c : cases)
         EXPECT_EQ(ClampByte(c.in), c.out) << c.in;
 }
@@ -94,12 +98,16 @@ TEST(GrayImage, WeightsBlueGreenRedAndDividesByTheDivisor)
 TEST(ColorConv, SystemColoursTakeTheMatchingPaletteRole)
 {
     QPalette palette;
-    struct Case { TColor color; QPalette::ColorRole role; };
-    const Case cases[] = {{clBtnFace, QPalette::Button}, {clWindow, QPalette::Base},
-                          {clWindowText, QPalette::Text}, {clBtnText, QPalette::ButtonText},
-                          {clHighlight, QPalette::Highlight},
-                          {clHighlightText, QPalette::HighlightedText},
-                          {clBtnHighlight, QPalette::Light}, {clBtnShadow, QPalette::Dark}};
+    struct Case
+    {
+        TColor color;
+        QPalette::ColorRole role;
+    };
+    const Case cases[] = {
+        {clBtnFace, QPalette::Button},      {clWindow, QPalette::Base},
+        {clWindowText, QPalette::Text},     {clBtnText, QPalette::ButtonText},
+        {clHighlight, QPalette::Highlight}, {clHighlightText, QPalette::HighlightedText},
+        {clBtnHighlight, QPalette::Light},  {clBtnShadow, QPalette::Dark}};
     int shade = 10;
     for (const Case &c : cases) {
         palette.setColor(QPalette::Active, c.role, QColor(shade, 255 - shade, 200));
@@ -121,7 +129,9 @@ TEST(ColorConv, PlainColoursAreRedInTheLowByte)
 class CanvasTest : public ::testing::Test
 {
 protected:
-    CanvasTest() : image(8, 8, QImage::Format_RGB32), canvas(image)
+    CanvasTest()
+        : image(8, 8, QImage::Format_RGB32),
+          canvas(image)
     {
         image.fill(Qt::white);
         canvas.SetPen(Qt::black);
@@ -138,7 +148,7 @@ TEST_F(CanvasTest, LineLeavesOutItsEndPoint)
     EXPECT_TRUE(Ink(1, 1));
     EXPECT_TRUE(Ink(4, 1));
     EXPECT_FALSE(Ink(5, 1));
-    canvas.Line(2, 6, 2, 6);  // empty
+    canvas.Line(2, 6, 2, 6); // empty
     EXPECT_FALSE(Ink(2, 6));
 }
 
@@ -164,4 +174,4 @@ TEST_F(CanvasTest, RectangleOutlineStopsBeforeItsRightAndBottomEdges)
     EXPECT_EQ(At(image, 2, 2), Rgb(255, 0, 0));
 }
 
-}  // namespace
+} // namespace

@@ -38,7 +38,7 @@ inline QRect DiffBox(const QImage &a, const QImage &b)
 }
 
 // Paints a widget through its own paint routine into a fresh opaque image.
-template <typename TWidget>
+template<typename TWidget>
 QImage Paint(TWidget &widget)
 {
     QImage image(widget.size(), QImage::Format_RGB32);
@@ -59,7 +59,7 @@ inline QFont CaptionFont()
 }
 
 // The button painted without a caption and with the given one; its own caption is kept.
-template <typename TButton>
+template<typename TButton>
 std::pair<QImage, QImage> PaintWithoutAndWithCaption(TButton &button, const QString &caption)
 {
     const QString old = button.text();
@@ -72,11 +72,11 @@ std::pair<QImage, QImage> PaintWithoutAndWithCaption(TButton &button, const QStr
 }
 
 // The smallest rectangle holding the pixels the caption changes.
-template <typename TButton>
+template<typename TButton>
 QRect CaptionBox(TButton &button, const QString &caption)
 {
     const auto [blank, with] = PaintWithoutAndWithCaption(button, caption);
     return DiffBox(blank, with);
 }
 
-}  // namespace looktest
+} // namespace looktest

@@ -31,7 +31,10 @@ struct TCaptureGrid
         Grid.resize(367, 72);
     }
 
-    QImage Shot() { return Grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Shot()
+    {
+        return Grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
 
     // Pixels inside a cell (away from its edges) that are not its background.
     int Ink(const QImage &shot, const QRect &cell, TColor background)
@@ -95,7 +98,8 @@ TEST(StringGrid, PaintsFixedAndNormalCellsInTheirColoursWithText)
     // No grid lines between normal cells: the cell colour runs across the border.
     const QRect right = capture.Grid.CellRect(2, 1);
     EXPECT_EQ(shot.pixel(right.left(), right.center().y()) & 0xFFFFFF, Rgb(CellColour) & 0xFFFFFF);
-    EXPECT_EQ(shot.pixel(right.left() - 1, right.center().y()) & 0xFFFFFF, Rgb(CellColour) & 0xFFFFFF);
+    EXPECT_EQ(shot.pixel(right.left() - 1, right.center().y()) & 0xFFFFFF,
+              Rgb(CellColour) & 0xFFFFFF);
 }
 
 TEST(StringGrid, ScrollsByWholeColumnsAndKeepsTheFixedColumn)
@@ -141,8 +145,8 @@ TEST(StringGrid, RowSelectShowsTheCurrentRowSelected)
 
     // A click on another row selects it.
     const QPointF at = grid.CellRect(2, 4).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid.viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(grid.viewport(), &press);
     EXPECT_EQ(grid.Row(), 4);
     EXPECT_EQ(colourAt(1, 4), highlight);

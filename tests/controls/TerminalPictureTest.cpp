@@ -4,18 +4,24 @@
 #include "controls/KoreanFixedFont.h"
 #include "controls/TerminalView.h"
 
-#include <gtest/gtest.h>
-
 #include <QFontMetrics>
 #include <QPainter>
+
+#include <gtest/gtest.h>
 
 #include <utility>
 
 namespace {
 
-QByteArray operator""_b(const char *text, size_t size) { return QByteArray(text, qsizetype(size)); }
+QByteArray operator""_b(const char *text, size_t size)
+{
+    return QByteArray(text, qsizetype(size));
+}
 
-QColor ToQColor(TColor c) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c)); }
+QColor ToQColor(TColor c)
+{
+    return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c));
+}
 
 // Every cell drawn on its own, as an unfocused view shows it.
 QImage Reference(const TTerminalEngine &engine, QSize size)
@@ -51,7 +57,8 @@ QImage Reference(const TTerminalEngine &engine, QSize size)
                 painter.drawText(rect.left(), rect.top() + metrics.ascent(), cell.text);
                 painter.restore();
             }
-            const bool cursor = engine.CursorVisible() && row == engine.CursorRow() && col == engine.CursorCol();
+            const bool cursor = engine.CursorVisible() && row == engine.CursorRow()
+                && col == engine.CursorCol();
             if (cursor) {
                 painter.setPen(ToQColor(cell.fg));
                 painter.drawRect(rect.adjusted(0, 0, -1, -1));
@@ -71,7 +78,8 @@ struct TStep
 // pictures cached by earlier ones.
 const TStep Steps[] = {
     {"plain text", "plain text\r\nsecond line W"_b},
-    {"attributes", "\r\n\x1b[1mB\x1b[0m \x1b[3mI\x1b[0m\x1b[4mU\x1b[0m\x1b[9mS\x1b[0m\x1b[7mR\x1b[0m"_b},
+    {"attributes",
+     "\r\n\x1b[1mB\x1b[0m \x1b[3mI\x1b[0m\x1b[4mU\x1b[0m\x1b[9mS\x1b[0m\x1b[7mR\x1b[0m"_b},
     {"same letters, other colours", "\r\n\x1b[31;42mplain\x1b[1;34mtext\x1b[m"_b},
     {"CP949 wide characters", "\r\n\xb0\xa1\xb3\xaa x\x1b[5;27H\xb0\xa1"_b},
     {"overwrite in place", "\x1b[1;1H\x1b[7mP\x1b[m\x1b[2;3H\x1b[K"_b},

@@ -1,7 +1,6 @@
 #include "controls/TerminalView.h"
-#include "ports/WinsockPort.h"
 
-#include <gtest/gtest.h>
+#include "ports/WinsockPort.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -10,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
@@ -17,7 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray operator""_b(const char *text, size_t size) { return QByteArray(text, qsizetype(size)); }
+QByteArray operator""_b(const char *text, size_t size)
+{
+    return QByteArray(text, qsizetype(size));
+}
 
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 5000)
 {

@@ -9,8 +9,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The writing order of the value cells, (column, row).
-const std::vector<std::pair<int, int>> CellOrder = {
-    {1, 1}, {2, 1}, {1, 2}, {2, 2}, {2, 3}, {1, 4}, {2, 4}, {1, 5}, {2, 5}, {2, 6}};
+const std::vector<std::pair<int, int>> CellOrder = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {2, 3},
+                                                    {1, 4}, {2, 4}, {1, 5}, {2, 5}, {2, 6}};
 
 struct TTableCase
 {
@@ -23,19 +23,27 @@ struct TTableCase
 TEST(CheckSumTableCells, ValuesInWritingOrder)
 {
     const std::vector<TTableCase> cases = {
-        {"ABC", "ABC", false,
-         {u"3"_s, u"3"_s, u"198"_s, u"00c6"_s, u"ff39"_s, u"64"_s, u"0040"_s, u"17697"_s,
-          u"4521"_s, u"fcb7"_s}},
-        {"text without data bytes", "", false,
+        {"ABC",
+         "ABC",
+         false,
+         {u"3"_s, u"3"_s, u"198"_s, u"00c6"_s, u"ff39"_s, u"64"_s, u"0040"_s, u"17697"_s, u"4521"_s,
+          u"fcb7"_s}},
+        {"text without data bytes",
+         "",
+         false,
          {u"0"_s, u"0"_s, u"0"_s, u"0000"_s, u"ffff"_s, u"0"_s, u"0000"_s, u"0"_s, u"0000"_s,
           u"ffff"_s}},
         // 300 x FFh: the sum 76500 exceeds 16 bits; its hex cell and complement use the low 16.
-        {"300 bytes", QByteArray(300, '\xFF'), false,
-         {u"300"_s, u"12c"_s, u"76500"_s, u"2ad4"_s, u"d52b"_s, u"0"_s, u"0000"_s,
-          u"60245"_s, u"eb55"_s, u"e77e"_s}},
-        {"empty send box", "", true,
-         {QString(), QString(), QString(), QString(), QString(), QString(), QString(),
-          QString(), QString(), QString()}},
+        {"300 bytes",
+         QByteArray(300, '\xFF'),
+         false,
+         {u"300"_s, u"12c"_s, u"76500"_s, u"2ad4"_s, u"d52b"_s, u"0"_s, u"0000"_s, u"60245"_s,
+          u"eb55"_s, u"e77e"_s}},
+        {"empty send box",
+         "",
+         true,
+         {QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+          QString(), QString()}},
     };
     for (const TTableCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,9 @@ TEST(CodePage, EveryAsciiByteRoundTrips)
 TEST(CodePage, UnmappableCharacterBecomesQuestionMark)
 {
     // Thai, and a character outside the basic plane (a surrogate pair in the string).
-    EXPECT_EQ(ToCodePage(u"Aก가B"_s), QByteArray("A?\xB0\xA1" "B"));
+    EXPECT_EQ(ToCodePage(u"Aก가B"_s),
+              QByteArray("A?\xB0\xA1"
+                         "B"));
     EXPECT_EQ(ToCodePage(u"x😀y"_s), QByteArray("x?y"));
     EXPECT_EQ(ToCodePage(u"กข"_s), QByteArray("??"));
     // A lone surrogate cannot be written in any code page.
@@ -54,8 +56,16 @@ TEST(CodePage, UnmappableCharacterBecomesQuestionMark)
 TEST(CodePage, InvalidBytesDecodeAsReplacementCharacter)
 {
     const QString fffd(QChar(char16_t(0xFFFD)));
-    struct { const char *name; QByteArray bytes; QString text; } cases[] = {
-        {"byte no character starts with", "A\xFF" "B", u"A"_s + fffd + u"B"_s},
+    struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"byte no character starts with",
+         "A\xFF"
+         "B",
+         u"A"_s + fffd + u"B"_s},
         {"lead byte cut off at the end", "A\xB0", u"A"_s + fffd},
         {"lead byte followed by a blank", "\xB0 B", fffd + u" B"_s},
         {"only invalid bytes", "\xFF\xFF", fffd + fffd},

@@ -33,10 +33,16 @@ std::string RowText(const TCrtLayout &layout, int row)
     for (int col = 0; col < screen.ColCount(); ++col) {
         const TCrtCell &cell = screen.Cell(col, row);
         switch (cell.Kind) {
-        case TCellKind::Empty: text += '.'; break;
+        case TCellKind::Empty:
+            text += '.';
+            break;
         case TCellKind::Single:
-        case TCellKind::Lead: text += char(cell.Byte1); break;
-        case TCellKind::Trail: text += char(cell.Byte2); break;
+        case TCellKind::Lead:
+            text += char(cell.Byte1);
+            break;
+        case TCellKind::Trail:
+            text += char(cell.Byte2);
+            break;
         }
     }
     return text.substr(0, text.find_last_not_of('.') + 1);
@@ -102,8 +108,7 @@ struct TLayoutCase
 };
 
 class CrtLayoutCases : public ::testing::TestWithParam<TLayoutCase>
-{
-};
+{};
 
 TEST_P(CrtLayoutCases, LaysOutText)
 {
@@ -130,13 +135,38 @@ INSTANTIATE_TEST_SUITE_P(
         TLayoutCase{"CrLf", 0, "AB\r\nCD", {3, 1}, "AB", "\nCD"},
         // 3 cells left: one byte above 128 among them, so the character is drawn whole one
         // cell past the edge.
-        TLayoutCase{"PairPastEdge", Cols - 3, "AB\xB0\xA1" "C", {1, 1}, "AB\xB0\xA1", "C"},
+        TLayoutCase{"PairPastEdge",
+                    Cols - 3,
+                    "AB\xB0\xA1"
+                    "C",
+                    {1, 1},
+                    "AB\xB0\xA1",
+                    "C"},
         TLayoutCase{"PairEndsPastEdge", Cols - 3, "AB\xB0\xA1", {Cols + 1, 0}, "AB\xB0\xA1", ""},
         // Two such bytes among the 3: the row ends at the edge.
-        TLayoutCase{"PairInsideEdge", Cols - 3, "A\xB0\xA1" "B", {1, 1}, "A\xB0\xA1", "B"},
+        TLayoutCase{"PairInsideEdge",
+                    Cols - 3,
+                    "A\xB0\xA1"
+                    "B",
+                    {1, 1},
+                    "A\xB0\xA1",
+                    "B"},
         // 128 itself is no half of a two-byte character.
-        TLayoutCase{"Byte128", Cols - 3, "AB\x80" "C", {1, 1}, "AB\x80", "C"},
-        TLayoutCase{"Byte129", Cols - 3, "AB\x81" "C", {Cols + 1, 0}, "AB\x81" "C", ""},
+        TLayoutCase{"Byte128",
+                    Cols - 3,
+                    "AB\x80"
+                    "C",
+                    {1, 1},
+                    "AB\x80",
+                    "C"},
+        TLayoutCase{"Byte129",
+                    Cols - 3,
+                    "AB\x81"
+                    "C",
+                    {Cols + 1, 0},
+                    "AB\x81"
+                    "C",
+                    ""},
         // A carriage return in the last cell that fits ends the row; one after a full row
         // comes after the wrap and so starts a second new row.
         TLayoutCase{"CrInLastCell", Cols - 2, "A\rC", {1, 1}, "A", "C"},
@@ -277,7 +307,8 @@ TEST(CrtLayout, TooSmallViewDropsTextAndStops)
         int Height;
     };
     // No column; or a panel without a row.
-    for (const TSize size : {TSize{false, 8, 100}, TSize{true, 8, 100}, TSize{true, 100, 17}, TSize{true, 0, 0}}) {
+    for (const TSize size :
+         {TSize{false, 8, 100}, TSize{true, 8, 100}, TSize{true, 100, 17}, TSize{true, 0, 0}}) {
         TCrtLayout layout = MakeLayout(size.Scrolls, size.Width, size.Height);
         layout.Write("text\r\xB0\xA1 more");
         EXPECT_EQ(CursorOf(layout), (TCursor{0, 0}));

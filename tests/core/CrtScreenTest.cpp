@@ -49,7 +49,10 @@ TEST(CrtScreen, KeepsExactlyTheCellsWhoseBoxesMeetThePicture)
 TEST(CrtScreen, TwoByteCharacterTakesTwoCellsWithinOneTextOut)
 {
     TCrtScreen screen = MakeScreen();
-    screen.TextOut(0, 0, "\xB0\xA1" "A\xB0", clWhite, clBlack);
+    screen.TextOut(0, 0,
+                   "\xB0\xA1"
+                   "A\xB0",
+                   clWhite, clBlack);
     EXPECT_EQ(screen.Cell(0, 0).Kind, TCellKind::Lead);
     EXPECT_EQ(screen.Cell(1, 0).Kind, TCellKind::Trail);
     EXPECT_EQ(screen.Cell(1, 0).Byte1, 0xB0);

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -209,8 +209,8 @@ TEST_F(IniFileTest, FailedWriteThrowsNamingTheFile)
         EXPECT_EQ(e.message(), u"Unable to write to "_s + target);
         EXPECT_EQ(QString::fromUtf8(e.what()), e.message());
     }
-    QFile::setPermissions(FDir.filePath(u"readonly"_s), QFile::ReadOwner | QFile::WriteOwner
-                                                            | QFile::ExeOwner);
+    QFile::setPermissions(FDir.filePath(u"readonly"_s),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(IniFileTest, FileThatCannotBeReadIsNeverOverwritten)
@@ -251,7 +251,10 @@ TEST_F(IniFileTest, RefusesNamesAndValuesThatWouldBreakTheFile)
     writeFile("[comport0]\nPort num=1\n");
     const std::string before = fileBytes();
     TIniFile ini(path());
-    const struct { QString section, key, value; } cases[] = {
+    const struct
+    {
+        QString section, key, value;
+    } cases[] = {
         {u"comport0"_s, u"Port num"_s, u"1\n[evil]\nx=1"_s},
         {u"comport0"_s, u"a=b"_s, u"1"_s},
         {u"comport0"_s, u"a\rb"_s, u"1"_s},

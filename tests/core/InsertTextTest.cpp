@@ -1,8 +1,8 @@
 #include "core/InsertText.h"
 
-#include <gtest/gtest.h>
-
 #include <QList>
+
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,8 +1,8 @@
 #include "core/LineSettingMenus.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +14,7 @@ QString Describe(const QList<TMenuItemData> &menu)
     for (const TMenuItemData &item : menu) {
         entries.append(item.separator ? u"-"_s
                                       : item.caption + u'=' + QString::number(item.tag)
-                                            + (item.checked ? u"*"_s : QString()));
+                               + (item.checked ? u"*"_s : QString()));
     }
     return entries.join(u'|');
 }
@@ -24,7 +24,8 @@ TEST(LineSettingMenus, MenusAsDesigned)
     EXPECT_EQ(Describe(DesignedComNumberMenu()),
               u"COM &1=1|COM &2=2|COM &3=3|COM &4=4|COM &5=5|COM &6=6|COM &7=7|COM &8=8|"
               u"COM &9=9|COM 1&0=10|CO&M 11=11|C&OM 12=12|-|COM close=0"_s);
-    EXPECT_EQ(Describe(ProbedComNumberMenu({1, 4, 50})), u"COM1=1|COM4=4|COM50=50|-|Close Port=0"_s);
+    EXPECT_EQ(Describe(ProbedComNumberMenu({1, 4, 50})),
+              u"COM1=1|COM4=4|COM50=50|-|Close Port=0"_s);
     EXPECT_EQ(Describe(ProbedComNumberMenu({})), u"-|Close Port=0"_s);
     EXPECT_EQ(Describe(DataBitsMenu()), u"5 Bit=5|6 Bit=6|7 Bit=7|8 Bit=8"_s);
     EXPECT_EQ(Describe(ParityMenu()), u"None=0|Odd=1|Even=2|Mark=3|Space=4"_s);

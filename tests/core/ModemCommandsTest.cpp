@@ -1,8 +1,8 @@
 #include "core/ModemCommands.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -61,13 +61,15 @@ QList<TExpectedRow> ExpectedMenu()
         {{}, u"&3) ATL0 - 스피커 소리를 작게"_s, 4, O, Line("ATL0")},
         {{}, u"&4) ATL1 - 스피커 소리를 중간으로"_s, 4, O, Line("ATL1")},
         {{}, u"&5) ATL2 - 스피커 소리를 가장 크게"_s, 4, O, Line("ATL2")},
-        {u"(&E) 에코 제어"_s, u"&0) ATE0 - 입력하는 명령어가 화면에 출력하지 않음"_s, 4, O, Line("ATE0")},
+        {u"(&E) 에코 제어"_s, u"&0) ATE0 - 입력하는 명령어가 화면에 출력하지 않음"_s, 4, O,
+         Line("ATE0")},
         {{}, u"&1) ATE1 - 입력하는 명령어를 화면에 출력"_s, 4, O, Line("ATE1")},
         {u"(&R) 결과코드"_s, u"&0) ATQ0 - 결과 코드를 출력하지 않음"_s, 4, O, Line("ATQ0")},
         {{}, u"&1) ATQ1 - 결과 코들 출력함"_s, 4, O, Line("ATQ1")},
         {{}, u"&2) ATV0 - 모뎀이 숫자로 응답"_s, 4, O, Line("ATV0")},
         {{}, u"&3) ATV1 - 모뎀이 문자로 응답"_s, 4, O, Line("ATV1")},
-        {u"(&C) 결과 코드 제어"_s, u"&0) ATX0 - OK, CONNECT, RING, NO CARRIER, ERROR"_s, 4, O, Line("ATX0")},
+        {u"(&C) 결과 코드 제어"_s, u"&0) ATX0 - OK, CONNECT, RING, NO CARRIER, ERROR"_s, 4, O,
+         Line("ATX0")},
         {{}, u"&1) ATX1 - 접속속도 추가(CONNECT 19200)"_s, 4, O, Line("ATX1")},
         {{}, u"&2) ATX2 - DIALTONE 추가"_s, 4, O, Line("ATX2")},
         {{}, u"&3) ATX3 - BUSY 추가"_s, 4, O, Line("ATX3")},
@@ -153,8 +155,8 @@ TEST(ModemCommands, ACutIntoNonAsciiCharactersSendsNothing)
     // Taking the command out of this caption would cut through the full-width ampersand.
     EXPECT_TRUE(ModemCommandBytes(TModemCmdKind::OrderToModem, u"&1) AT＆C1X3"_s, 7).isEmpty());
     // A Tag longer than the command runs into the Korean description.
-    EXPECT_TRUE(ModemCommandBytes(TModemCmdKind::OrderToModem, u"&0) ATH0 - 전화 끊기"_s, 10)
-                    .isEmpty());
+    EXPECT_TRUE(
+        ModemCommandBytes(TModemCmdKind::OrderToModem, u"&0) ATH0 - 전화 끊기"_s, 10).isEmpty());
     // Longer than an ASCII caption: what there is.
     EXPECT_EQ(ModemCommandBytes(TModemCmdKind::OrderToModem, u"&0) ATZ"_s, 10), Line("ATZ"));
 }

@@ -29,9 +29,8 @@ struct TFrameCase
 
 TEST(ProtocolItems, NamesInChooserOrder)
 {
-    const QStringList expected = {u"-"_s, u"stx"_s, u"etx"_s, u"data"_s, u"Check Sum"_s,
-                                  u"xor"_s, u"-xor"_s, u"CRC16"_s, u"CRC32"_s,
-                                  u"Enter($D$A)"_s};
+    const QStringList expected = {u"-"_s,   u"stx"_s,  u"etx"_s,   u"data"_s,  u"Check Sum"_s,
+                                  u"xor"_s, u"-xor"_s, u"CRC16"_s, u"CRC32"_s, u"Enter($D$A)"_s};
     EXPECT_EQ(ProtocolItemNames(), expected);
     EXPECT_EQ(ProtocolItemNames().size(), ProtocolItemCount);
     EXPECT_TRUE(ProtocolItemName(-1).isEmpty());
@@ -42,21 +41,42 @@ TEST(ComposeFrame, Frames)
 {
     const std::vector<TFrameCase> cases = {
         {"default choosers", "ABC", {data, none, none, none, none}, "41 42 43", "A B C"},
-        {"stx data etx sum enter", "ABC", {stx, data, etx, checkSum, enter},
-         "02 41 42 43 03 43 36 0D 0A", "02 A B C 03 C 6 (0d) (0a)"},
-        {"data and every check", "ABC", {data, xorByte, markedXor, crc16, crc32},
-         "41 42 43 40 C0 32 31 42 37", "A B C 40 C0 2 1 B 7"},
-        {"checks before the data", "ABC", {checkSum, crc16, data, none, none},
-         "43 36 32 31 41 42 43", "C 6 2 1 A B C"},
-        {"checks of no bytes", "", {crc32, checkSum, crc16, xorByte, markedXor},
-         "46 46 30 30 30 30 00 80", "F F 0 0 0 0 00 80"},
-        {"no selection or out of range", "ABC", {-1, data, ProtocolItemCount, 42, -7},
-         "41 42 43", "A B C"},
+        {"stx data etx sum enter",
+         "ABC",
+         {stx, data, etx, checkSum, enter},
+         "02 41 42 43 03 43 36 0D 0A",
+         "02 A B C 03 C 6 (0d) (0a)"},
+        {"data and every check",
+         "ABC",
+         {data, xorByte, markedXor, crc16, crc32},
+         "41 42 43 40 C0 32 31 42 37",
+         "A B C 40 C0 2 1 B 7"},
+        {"checks before the data",
+         "ABC",
+         {checkSum, crc16, data, none, none},
+         "43 36 32 31 41 42 43",
+         "C 6 2 1 A B C"},
+        {"checks of no bytes",
+         "",
+         {crc32, checkSum, crc16, xorByte, markedXor},
+         "46 46 30 30 30 30 00 80",
+         "F F 0 0 0 0 00 80"},
+        {"no selection or out of range",
+         "ABC",
+         {-1, data, ProtocolItemCount, 42, -7},
+         "41 42 43",
+         "A B C"},
         {"nothing chosen", "ABC", {none, none, none, none, none}, "", ""},
-        {"data five times", "AB", {data, data, data, data, data},
-         "41 42 41 42 41 42 41 42 41 42", "A B A B A B A B A B"},
-        {"grid forms of data bytes", QByteArray("\x20\x7F\x80\x00\x21", 5),
-         {data, none, none, none, none}, "20 7F 80 00 21", "(20) \x7F (80) (00) !"},
+        {"data five times",
+         "AB",
+         {data, data, data, data, data},
+         "41 42 41 42 41 42 41 42 41 42",
+         "A B A B A B A B A B"},
+        {"grid forms of data bytes",
+         QByteArray("\x20\x7F\x80\x00\x21", 5),
+         {data, none, none, none, none},
+         "20 7F 80 00 21",
+         "(20) \x7F (80) (00) !"},
     };
     for (const TFrameCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -35,7 +34,11 @@ protected:
 
 TEST(SendItemFileName, SideAndItemFollowEachOtherWithoutSeparatorOrPadding)
 {
-    const struct { int side, item; const char *name; } cases[] = {
+    const struct
+    {
+        int side, item;
+        const char *name;
+    } cases[] = {
         {0, 1, "/home/u/SendItem01.txt"},
         {0, 9, "/home/u/SendItem09.txt"},
         {1, 1, "/home/u/SendItem11.txt"},
@@ -67,7 +70,10 @@ TEST_F(SendItemFileTest, MissingFileIsAnEmptyItem)
 
 TEST_F(SendItemFileTest, EveryLineBreakIsLoadedAsCrLf)
 {
-    const struct { QByteArray stored, loaded; } cases[] = {
+    const struct
+    {
+        QByteArray stored, loaded;
+    } cases[] = {
         {"AB\nCD", "AB\r\nCD"},
         {"AB\rCD", "AB\r\nCD"},
         {"AB\r\nCD\r\n", "AB\r\nCD\r\n"},

@@ -50,7 +50,7 @@ TEST(ParseSendText, Notation)
         {"~1B[2J", "1B 5B 32 4A"},
         {"~G0", "00"},
         {"~zz", "53"},
-        {"~\xFF\xFF", "48"},   // bytes above 127 keep their value: 16 * 200 + 200 wraps
+        {"~\xFF\xFF", "48"}, // bytes above 127 keep their value: 16 * 200 + 200 wraps
         {"12:30", "31 32 30"},
         {":m", ""},
         {"a}b", "61 7D 62"},

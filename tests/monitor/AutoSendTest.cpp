@@ -1,9 +1,8 @@
 // Automatic sending over a pty pair: the interval menu, the switch, and each tick's fresh frame.
 
-#include "tests/monitor/ItemsFixture.h"
-
 #include "controls/KvColorPanel.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "tests/monitor/ItemsFixture.h"
 
 #include <QComboBox>
 #include <QRegularExpression>

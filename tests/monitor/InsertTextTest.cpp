@@ -1,9 +1,8 @@
 // The special-character menu: codes and test texts inserted into the send box.
 
-#include "tests/monitor/ItemsFixture.h"
-
 #include "controls/StringGrid.h"
 #include "controls/TerminalView.h"
+#include "tests/monitor/ItemsFixture.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -28,7 +27,8 @@ TEST_F(InsertText, GoesToTheEndOfTheSelectionAndKeepsItsText)
     const QString digits = u"0123456789"_s;
     const QString upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"_s;
     const QString lower = u"abcdefghijklmnopqrstuvwxyz"_s;
-    const struct {
+    const struct
+    {
         const char16_t *text;
         int anchor;
         int position;
@@ -98,10 +98,12 @@ TEST_F(InsertText, SpecialCharMenuIsAsDesigned)
     QStringList captions;
     for (const QAction *action : frame->popSpecialChar->actions())
         captions.append(action->isSeparator() ? u"-"_s : action->text());
-    EXPECT_EQ(captions, (QStringList{u":Y  4자리 年"_s, u":y  2자리 年"_s, u":M  2자리 月"_s, u":D  2자리 日"_s,
-                                     u":H  2자리 時"_s, u":N  2자리 分"_s, u":S  2자리 秒"_s, u"Enter 키"_s,
-                                     u"~ Hex Code 하나"_s, u"{ } Hex Code 여러 개"_s, u"-"_s, u"123..."_s,
-                                     u"ABC..."_s, u"abc..."_s, u"$01 $02 $03..."_s}));
+    EXPECT_EQ(
+        captions,
+        (QStringList{u":Y  4자리 年"_s, u":y  2자리 年"_s, u":M  2자리 月"_s, u":D  2자리 日"_s,
+                     u":H  2자리 時"_s, u":N  2자리 分"_s, u":S  2자리 秒"_s, u"Enter 키"_s,
+                     u"~ Hex Code 하나"_s, u"{ } Hex Code 여러 개"_s, u"-"_s, u"123..."_s,
+                     u"ABC..."_s, u"abc..."_s, u"$01 $02 $03..."_s}));
 }
 
 } // namespace

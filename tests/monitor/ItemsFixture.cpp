@@ -6,7 +6,8 @@ void SerialItemsFixture::StartMonitor(bool portOpen)
 {
     ASSERT_TRUE(pty.isReady());
     const QByteArray portNum = portOpen ? "7" : "0";
-    WriteIni("[ports]\nCOM7=" + pty.deviceA().toUtf8() + "\n[comport0]\nPort num=" + portNum + "\n");
+    WriteIni("[ports]\nCOM7=" + pty.deviceA().toUtf8() + "\n[comport0]\nPort num=" + portNum
+             + "\n");
     frame = MakeMonitor(0);
     peer = std::make_unique<PtyPeer>(pty.deviceB());
     ASSERT_TRUE(peer->isOpen());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/monitor/MonitorFixture.h"
 #include "ports/SerialPort.h"
+#include "tests/monitor/MonitorFixture.h"
 #include "tests/support/PtyPair.h"
 
 #include <QAction>

@@ -1,12 +1,11 @@
 // The modem menu over a pty pair: every command's bytes on the line, and the menus' buttons.
 
-#include "tests/monitor/ItemsFixture.h"
-
-#include "controls/StringGrid.h"
 #include "controls/KvColorPanel.h"
 #include "controls/KvCrtPanel.h"
 #include "controls/KvGradiBtn.h"
+#include "controls/StringGrid.h"
 #include "monitor/ReceiveViews.h"
+#include "tests/monitor/ItemsFixture.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -40,7 +39,9 @@ QList<TSubmenu> ExpectedMenu()
           {u"&1) AT＆C1X3"_s, "AT&C1X3" + CrLf},
           {u"&2) AT＆F      - 공장 출하 상태로"_s, "AT&F" + CrLf},
           {u"&3) AT$LDR=1 - PCS 모뎀 초기화"_s, "AT$LDR=1" + CrLf}}},
-        {u"(&H) 수화기"_s, {{u"&0) ATH0 - 전화 끊기"_s, "ATH0" + CrLf}, {u"&1) ATH1 - 수화기 들기"_s, "ATH1" + CrLf}}},
+        {u"(&H) 수화기"_s,
+         {{u"&0) ATH0 - 전화 끊기"_s, "ATH0" + CrLf},
+          {u"&1) ATH1 - 수화기 들기"_s, "ATH1" + CrLf}}},
         {u"(&D) 전화 걸기"_s, {}},
         {u"(&A) 전화 받기"_s,
          {{u"&0) ATA     - 바로 전화 받기"_s, "ATA" + CrLf},
@@ -83,7 +84,8 @@ QList<TSubmenu> ExpectedMenu()
           {u"&3) ATX3 - BUSY 추가"_s, "ATX3" + CrLf},
           {u"&4) ATX4 - 모든 정보 출력"_s, "ATX4" + CrLf}}},
         {u"(&L) 선로 선택"_s,
-         {{u"&0) AT＆L0 - 일반 전화망"_s, "AT&L0" + CrLf}, {u"&1) AT＆L1 - 전용선"_s, "AT&L1" + CrLf}}},
+         {{u"&0) AT＆L0 - 일반 전화망"_s, "AT&L0" + CrLf},
+          {u"&1) AT＆L1 - 전용선"_s, "AT&L1" + CrLf}}},
     };
 }
 
@@ -164,7 +166,8 @@ TEST_F(ModemCommands, AnswerFillsTheGridFromColumnOne)
 TEST_F(ModemCommands, MenusOpenAtThePointerOnAnyMouseButton)
 {
     StartMonitor();
-    const struct {
+    const struct
+    {
         QWidget *widget;
         QMenu *menu;
     } cases[] = {{frame->btnModemCmd, frame->popModemCmd},

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <functional>

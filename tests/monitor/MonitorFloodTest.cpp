@@ -1,10 +1,9 @@
 // A peer that sends as fast as it can: the window keeps serving input, the views count every
 // byte and the waiting bytes stay bounded.
 
-#include "tests/monitor/MonitorFixture.h"
-
 #include "monitor/ReceiveViews.h"
 #include "ports/SerialPort.h"
+#include "tests/monitor/MonitorFixture.h"
 #include "tests/support/PtyPair.h"
 
 #include <QCheckBox>
@@ -14,13 +13,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include <atomic>
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -99,7 +99,9 @@ TEST_F(MonitorFlood, InputIsServedAndEveryByteIsCounted)
 
     Flooder flooder(pty.deviceB());
     ASSERT_TRUE(flooder.IsRunning());
-    auto received = [&] { return qint64(quint32(frame->ReceiveViews().FHexAddress)) + frame->ReceiveViews().FHexCount; };
+    auto received = [&] {
+        return qint64(quint32(frame->ReceiveViews().FHexAddress)) + frame->ReceiveViews().FHexCount;
+    };
     qsizetype peakPending = 0;
     auto sample = [&] {
         peakPending = std::max(peakPending, frame->ReceivePending());
@@ -110,9 +112,11 @@ TEST_F(MonitorFlood, InputIsServedAndEveryByteIsCounted)
     // A key typed while the data pours in is served while it still pours in.
     QCoreApplication::postEvent(frame->memModify,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s));
-    EXPECT_TRUE(WaitFor([&] { return sample() || frame->memModify->toPlainText() == u"x"_s; }, 20000));
+    EXPECT_TRUE(
+        WaitFor([&] { return sample() || frame->memModify->toPlainText() == u"x"_s; }, 20000));
     const qint64 receivedWhenServed = received();
-    EXPECT_TRUE(WaitFor([&] { return sample() || received() > receivedWhenServed + 64 * 1024; }, 20000));
+    EXPECT_TRUE(
+        WaitFor([&] { return sample() || received() > receivedWhenServed + 64 * 1024; }, 20000));
 
     flooder.Stop();
     // The hex offset accounts for every byte, shown or skipped, so it ends at the total.

@@ -1,18 +1,17 @@
 // Serial line settings and connection control of a monitor frame, with real ports: pty pairs
 // named in the settings file for serial, loopback TCP between two monitors.
 
-#include "tests/monitor/MonitorFixture.h"
-
 #include "app/GetIpAddress.h"
-#include "controls/StringGrid.h"
-#include "controls/TerminalView.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "controls/StringGrid.h"
+#include "controls/TerminalView.h"
 #include "monitor/LineSettingPopups.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/SerialPort.h"
 #include "ports/StatusLightController.h"
 #include "ports/WinsockPort.h"
+#include "tests/monitor/MonitorFixture.h"
 #include "tests/support/PtyPair.h"
 
 #include <QAction>
@@ -44,8 +43,8 @@ QList<Item> Items(const QMenu *menu)
 {
     QList<Item> items;
     for (const QAction *action : menu->actions())
-        items.append({action->isSeparator() ? u"-"_s : action->text(), TLineSettingPopups::Tag(action),
-                      action->isChecked()});
+        items.append({action->isSeparator() ? u"-"_s : action->text(),
+                      TLineSettingPopups::Tag(action), action->isChecked()});
     return items;
 }
 
@@ -101,15 +100,17 @@ TEST_F(LineMenus, ItemsAndTagsAsDesigned)
     EXPECT_EQ(comItems.last().tag, 0);
 
     EXPECT_EQ(Captions(pop.popBaudRate),
-              QStringList({u"150"_s, u"300"_s, u"600"_s, u"1200"_s, u"2400"_s, u"4800"_s, u"9600"_s, u"19200"_s,
-                           u"38400"_s, u"57600"_s, u"115200"_s}));
+              QStringList({u"150"_s, u"300"_s, u"600"_s, u"1200"_s, u"2400"_s, u"4800"_s, u"9600"_s,
+                           u"19200"_s, u"38400"_s, u"57600"_s, u"115200"_s}));
 
-    const struct {
+    const struct
+    {
         QMenu *menu;
         QList<std::pair<QString, int>> items;
     } tagged[] = {
         {pop.popDataBits, {{u"5 Bit"_s, 5}, {u"6 Bit"_s, 6}, {u"7 Bit"_s, 7}, {u"8 Bit"_s, 8}}},
-        {pop.popParity, {{u"None"_s, 0}, {u"Odd"_s, 1}, {u"Even"_s, 2}, {u"Mark"_s, 3}, {u"Space"_s, 4}}},
+        {pop.popParity,
+         {{u"None"_s, 0}, {u"Odd"_s, 1}, {u"Even"_s, 2}, {u"Mark"_s, 3}, {u"Space"_s, 4}}},
         {pop.popStopBits, {{u"1 Stop bit"_s, 1}, {u"2 Stop bit"_s, 2}, {u"1.5 Stop bit"_s, 5}}},
     };
     for (const auto &t : tagged) {
@@ -120,7 +121,8 @@ TEST_F(LineMenus, ItemsAndTagsAsDesigned)
     }
 
     // Among the line-setting menus only "1 Stop bit" has a mark, and keeps it whatever is picked.
-    for (QMenu *menu : {pop.popComNumber, pop.popBaudRate, pop.popDataBits, pop.popParity, pop.popStopBits}) {
+    for (QMenu *menu :
+         {pop.popComNumber, pop.popBaudRate, pop.popDataBits, pop.popParity, pop.popStopBits}) {
         for (const Item &item : Items(menu))
             EXPECT_EQ(item.checked, item.caption == u"1 Stop bit"_s) << item.caption.toStdString();
     }
@@ -135,7 +137,8 @@ TEST_F(LineMenus, PickedValuesAreShownAndStored)
 {
     auto frame = MakeMonitor(1);
     const TLineSettingPopups &pop = *frame->LinePopups;
-    const struct {
+    const struct
+    {
         QMenu *menu;
         const char16_t *item;
         QLabel *label;
@@ -177,7 +180,8 @@ TEST_F(LineMenus, BaudRateIsPickedWithTheLeftButtonOnly)
     QMenu *parity = frame->LinePopups->popParity;
     parity->popup(frame->mapToGlobal(QPoint(10, 10)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(parity));
-    QTest::mouseClick(parity, Qt::RightButton, {}, parity->actionGeometry(ItemCalled(parity, u"Odd"_s)).center());
+    QTest::mouseClick(parity, Qt::RightButton, {},
+                      parity->actionGeometry(ItemCalled(parity, u"Odd"_s)).center());
     EXPECT_EQ(frame->labParities->text(), u"odd"_s);
 }
 
@@ -188,8 +192,9 @@ TEST_F(LineMenus, UnknownStoredParityIsWrittenBackAndChangesNothing)
     EXPECT_EQ(frame->labParities->text(), QString());
     EXPECT_EQ(frame->portCom->Parity(), TParity::pNone);
     EXPECT_EQ(IniValue(u"comport0"_s, u"Parity"_s), u"7"_s);
-    EXPECT_EQ(SectionKeys(u"comport0"_s),
-              QStringList({u"Parity"_s, u"Port num"_s, u"Baud rate"_s, u"Data bits"_s, u"Stop bits"_s}));
+    EXPECT_EQ(
+        SectionKeys(u"comport0"_s),
+        QStringList({u"Parity"_s, u"Port num"_s, u"Baud rate"_s, u"Data bits"_s, u"Stop bits"_s}));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
@@ -266,7 +271,8 @@ TEST_F(SerialLines, OpenButtonClosesAndReopensTheSamePort)
 
 TEST_F(SerialLines, LeftClickOnAnyLabelClosesThePortAndShowsItsMenu)
 {
-    const struct {
+    const struct
+    {
         QLabel *label;
         QMenu *menu;
     } cases[] = {{frame->labBaudRate, frame->LinePopups->popBaudRate},
@@ -274,9 +280,9 @@ TEST_F(SerialLines, LeftClickOnAnyLabelClosesThePortAndShowsItsMenu)
                  {frame->labPortNumber, frame->LinePopups->popComNumber},
                  {frame->Label8, frame->LinePopups->popStopBits}};
     for (const auto &c : cases) {
-        ItemCalled(frame->LinePopups->popComNumber, frame->LinePopups->popComNumber->actions().size() == 14
-                                                        ? u"COM &7"_s
-                                                        : u"COM7"_s)
+        ItemCalled(frame->LinePopups->popComNumber,
+                   frame->LinePopups->popComNumber->actions().size() == 14 ? u"COM &7"_s
+                                                                           : u"COM7"_s)
             ->trigger();
         ASSERT_TRUE(frame->portCom->Open());
         EXPECT_EQ(IniValue(u"comport0"_s, u"Port num"_s), u"7"_s);
@@ -559,7 +565,8 @@ TEST_F(TcpLines, AddressDialogOffersTheLoopbackEveryTime)
 {
     StartServer();
     b->radWinSock->click();
-    const struct {
+    const struct
+    {
         QString typed;
         Qt::Key key;
     } uses[] = {{Local(), Qt::Key_Return}, {u"10.1.2.3"_s, Qt::Key_Escape}};

@@ -1,13 +1,12 @@
 // Sending and receiving end to end over a pty pair and over loopback TCP.
 
-#include "tests/monitor/MonitorFixture.h"
-
-#include "controls/StringGrid.h"
-#include "controls/KvGradiSpeedBtn.h"
 #include "controls/KvCrtPanel.h"
+#include "controls/KvGradiSpeedBtn.h"
+#include "controls/StringGrid.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/SerialPort.h"
 #include "ports/WinsockPort.h"
+#include "tests/monitor/MonitorFixture.h"
 #include "tests/support/PtyPair.h"
 
 #include <QAction>
@@ -53,7 +52,8 @@ protected:
     void SelectChoosers(const std::array<int, 5> &indices)
     {
         for (size_t i = 0; i < indices.size(); ++i)
-            frame->findChild<QComboBox *>(u"chk"_s + QString::number(i + 1))->setCurrentIndex(indices[i]);
+            frame->findChild<QComboBox *>(u"chk"_s + QString::number(i + 1))
+                ->setCurrentIndex(indices[i]);
     }
 
     PtyPair pty;
@@ -88,8 +88,10 @@ TEST_F(SerialMonitor, ChoosersFrameTheDataAndFillTheTnsRow)
     SelectChoosers({1, 3, 2, 4, 9});
     Press(*frame, Qt::Key_F5);
     EXPECT_EQ(peer->read(9), QByteArray::fromHex("024142430343360D0A"));
-    EXPECT_EQ(RowCells(frame->grdSnap, 1, 10),
-              QStringList({u"02"_s, u"A"_s, u"B"_s, u"C"_s, u"03"_s, u"C"_s, u"6"_s, u"(0d)"_s, u"(0a)"_s, {}}));
+    EXPECT_EQ(
+        RowCells(frame->grdSnap, 1, 10),
+        QStringList(
+            {u"02"_s, u"A"_s, u"B"_s, u"C"_s, u"03"_s, u"C"_s, u"6"_s, u"(0d)"_s, u"(0a)"_s, {}}));
     EXPECT_EQ(RowCells(frame->grdSnap, 2, 1), QStringList({QString()}));
 }
 
@@ -111,7 +113,8 @@ TEST_F(SerialMonitor, AnswerShowsInAllThreeViews)
 
     ASSERT_TRUE(peer->write("OK\r\n"));
     ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 5; }));
-    EXPECT_EQ(RowCells(frame->grdSnap, 2, 5), QStringList({u"O"_s, u"K"_s, u"(0d)"_s, u"(0a)"_s, {}}));
+    EXPECT_EQ(RowCells(frame->grdSnap, 2, 5),
+              QStringList({u"O"_s, u"K"_s, u"(0d)"_s, u"(0a)"_s, {}}));
     EXPECT_EQ(frame->ReceiveViews().FHexCount, 4);
     EXPECT_GT(CountPixels(frame->crtTR, qRgb(255, 255, 255)), whiteBefore);
 }
@@ -174,16 +177,24 @@ using CheckSumTable = MonitorFixture;
 
 TEST_F(CheckSumTable, FollowsTheSendBox)
 {
-    const struct {
+    const struct
+    {
         const char16_t *text;
         QStringList cells; // (1,1) (2,1) (1,2) (2,2) (2,3) (1,4) (2,4) (1,5) (2,5) (2,6)
     } cases[] = {
-        {u"ABC", {u"3"_s, u"3"_s, u"198"_s, u"00c6"_s, u"ff39"_s, u"64"_s, u"0040"_s, u"17697"_s, u"4521"_s, u"fcb7"_s}},
-        {u"{}", {u"0"_s, u"0"_s, u"0"_s, u"0000"_s, u"ffff"_s, u"0"_s, u"0000"_s, u"0"_s, u"0000"_s, u"ffff"_s}},
+        {u"ABC",
+         {u"3"_s, u"3"_s, u"198"_s, u"00c6"_s, u"ff39"_s, u"64"_s, u"0040"_s, u"17697"_s, u"4521"_s,
+          u"fcb7"_s}},
+        {u"{}",
+         {u"0"_s, u"0"_s, u"0"_s, u"0000"_s, u"ffff"_s, u"0"_s, u"0000"_s, u"0"_s, u"0000"_s,
+          u"ffff"_s}},
         {u"\n\n", {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}}},
-        {u"A\nB\nC", {u"3"_s, u"3"_s, u"198"_s, u"00c6"_s, u"ff39"_s, u"64"_s, u"0040"_s, u"17697"_s, u"4521"_s, u"fcb7"_s}},
+        {u"A\nB\nC",
+         {u"3"_s, u"3"_s, u"198"_s, u"00c6"_s, u"ff39"_s, u"64"_s, u"0040"_s, u"17697"_s, u"4521"_s,
+          u"fcb7"_s}},
     };
-    const int positions[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {2, 3}, {1, 4}, {2, 4}, {1, 5}, {2, 5}, {2, 6}};
+    const int positions[][2] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {2, 3},
+                                {1, 4}, {2, 4}, {1, 5}, {2, 5}, {2, 6}};
     auto frame = MakeMonitor(0);
     for (const auto &c : cases) {
         SetText(*frame, QString::fromUtf16(c.text));
@@ -208,7 +219,8 @@ protected:
         frame->portSock->SetWsAddress(u"127.0.0.1"_s);
         frame->portSock->SetWsPort(server.serverPort());
         frame->portSock->SetOpen(true);
-        ASSERT_TRUE(WaitFor([&] { return frame->portSock->Open() && server.hasPendingConnections(); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return frame->portSock->Open() && server.hasPendingConnections(); }));
         peer = server.nextPendingConnection();
         ASSERT_NE(peer, nullptr);
     }
@@ -259,7 +271,9 @@ TEST_F(TcpMonitor, RefusedSendIsReportedAndTheWindowGoesOn)
         frame->actSendData->trigger();
         QCoreApplication::processEvents();
     }
-    ASSERT_FALSE(errors.isEmpty()) << frame->portSock->PendingOut() << " " << frame->actSendData->isEnabled() << " " << frame->SendData().size();
+    ASSERT_FALSE(errors.isEmpty())
+        << frame->portSock->PendingOut() << " " << frame->actSendData->isEnabled() << " "
+        << frame->SendData().size();
     EXPECT_TRUE(frame->actSendData->isEnabled());
 }
 

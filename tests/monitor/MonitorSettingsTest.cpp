@@ -1,12 +1,11 @@
 // Set-up, identity and the settings file of a monitor frame.
 
-#include "tests/monitor/MonitorFixture.h"
-
-#include "controls/StatusLight.h"
-#include "controls/StringGrid.h"
 #include "controls/KvCrtPanel.h"
 #include "controls/KvGradiBtn.h"
+#include "controls/StatusLight.h"
+#include "controls/StringGrid.h"
 #include "monitor/ReceiveViews.h"
+#include "tests/monitor/MonitorFixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList LineKeys = {u"Port num"_s, u"Baud rate"_s, u"Data bits"_s, u"Parity"_s, u"Stop bits"_s};
+const QStringList LineKeys = {u"Port num"_s, u"Baud rate"_s, u"Data bits"_s, u"Parity"_s,
+                              u"Stop bits"_s};
 const QStringList ChooserKeys = {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
 
 } // namespace
@@ -62,11 +62,13 @@ TEST_F(MonitorSettings, FirstStartWritesLineKeysOfBothSectionsThenChoosersAtClos
 
 TEST_F(MonitorSettings, StoredChooserIndexSelectsItsElementOrNothing)
 {
-    const struct {
+    const struct
+    {
         const char *stored;
         int shown;
         const char *savedBack;
-    } cases[] = {{"9", 9, "9"}, {"0", 0, "0"}, {"0x2", 2, "2"}, {"10", -1, "-1"}, {"-3", -1, "-1"}, {"abc", 3, "3"}};
+    } cases[] = {{"9", 9, "9"},    {"0", 0, "0"},    {"0x2", 2, "2"},
+                 {"10", -1, "-1"}, {"-3", -1, "-1"}, {"abc", 3, "3"}};
     for (const auto &c : cases) {
         WriteIni(QByteArray("[comport1]\n1=") + c.stored + "\n");
         auto frame = MakeMonitor(1);
@@ -81,7 +83,8 @@ TEST_F(MonitorSettings, StoredChooserIndexSelectsItsElementOrNothing)
 
 TEST_F(MonitorSettings, TagGivesCaptionsShortcutsAndSide)
 {
-    const struct {
+    const struct
+    {
         int tag;
         const char16_t *caption;
         const char16_t *send;
@@ -117,13 +120,16 @@ TEST_F(MonitorSettings, SetUpShowsHexLabelGridTitlesAndIntervalCaption)
     EXPECT_EQ(frame->grdSnap->Cell(0, 2), u"Rcv"_s);
     EXPECT_EQ(frame->grdSnap->Cell(1, 0), u"1"_s);
     EXPECT_EQ(frame->grdSnap->Cell(500, 0), u"500"_s);
-    const struct {
+    const struct
+    {
         int col, row;
         const char16_t *text;
-    } titles[] = {{1, 0, u"10 d"}, {2, 0, u"16 h"}, {0, 1, u"count"}, {0, 2, u"sum"}, {0, 3, u" ^"},
-                  {0, 4, u"xor"},  {0, 5, u"crc16"}, {0, 6, u"crc32"}, {1, 3, u"*"},  {1, 6, u"*"}};
+    } titles[] = {{1, 0, u"10 d"}, {2, 0, u"16 h"}, {0, 1, u"count"}, {0, 2, u"sum"},
+                  {0, 3, u" ^"},   {0, 4, u"xor"},  {0, 5, u"crc16"}, {0, 6, u"crc32"},
+                  {1, 3, u"*"},    {1, 6, u"*"}};
     for (const auto &t : titles)
-        EXPECT_EQ(frame->grdCheckSum->Cell(t.col, t.row), QString::fromUtf16(t.text)) << t.col << "," << t.row;
+        EXPECT_EQ(frame->grdCheckSum->Cell(t.col, t.row), QString::fromUtf16(t.text))
+            << t.col << "," << t.row;
     EXPECT_EQ(frame->chk1->count(), 10);
 }
 

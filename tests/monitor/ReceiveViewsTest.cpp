@@ -1,7 +1,7 @@
 #include "monitor/ReceiveViews.h"
 
-#include "controls/StringGrid.h"
 #include "controls/KvCrtPanel.h"
+#include "controls/StringGrid.h"
 #include "core/GridCell.h"
 
 #include <QRandomGenerator>
@@ -55,7 +55,8 @@ struct TExpected : TkvCrtPanel
 
 // The receive handling done the plain way, one write per printable run, per code and per
 // group, as the views must look.
-void ShowPlainly(TkvCrtPanel &tr, TkvCrtPanel &hex, int &hexCount, int &hexAddress, const QByteArray &s)
+void ShowPlainly(TkvCrtPanel &tr, TkvCrtPanel &hex, int &hexCount, int &hexAddress,
+                 const QByteArray &s)
 {
     QByteArray run;
     for (const char c : s) {
@@ -295,7 +296,9 @@ TEST(ReceiveViews, AnyDataInAnyPiecesLooksAsIfWrittenPieceByPiece)
             QByteArray s;
             for (int n = random.bounded(1, 200); n > 0; --n) {
                 const int kind = random.bounded(4);
-                s += kind < 2 ? char(random.bounded(32, 127)) : kind == 2 ? "\r\n\xB0\xA1"[random.bounded(4)] : char(random.bounded(256));
+                s += kind < 2   ? char(random.bounded(32, 127))
+                    : kind == 2 ? "\r\n\xB0\xA1"[random.bounded(4)]
+                                : char(random.bounded(256));
             }
             v.Views.ShowReceivedData(s);
             ShowPlainly(tr, hex, hexCount, hexAddress, s);

@@ -1,15 +1,14 @@
 // The nine send items: switching saves the item left and loads the one chosen, each in its own
 // file; failures are reported and leave the shown item as it was.
 
-#include "tests/monitor/MonitorFixture.h"
-
 #include "controls/KvGradiSpeedBtn.h"
-#include <QTest>
+#include "tests/monitor/MonitorFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -64,7 +63,8 @@ TEST_F(SendItems, MonitorBFirstStartWritesAnEmptyItemOneWhenItemFourIsChosen)
 
 TEST_F(SendItems, TextsGoToTheirOwnFilesAndComeBack)
 {
-    const struct {
+    const struct
+    {
         int item;
         const char16_t *text;
         QByteArray stored;
@@ -72,7 +72,9 @@ TEST_F(SendItems, TextsGoToTheirOwnFilesAndComeBack)
         {1, u"ABC", "ABC"},
         {2, u"AB\nCD", "AB\r\nCD"},
         {3, u"{0d 0a}:H", "{0d 0a}:H"},
-        {4, u"가A", "\xB0\xA1" "A"}, // code page 949
+        {4, u"가A",
+         "\xB0\xA1"
+         "A"}, // code page 949
         {5, u"\n", "\r\n"},
     };
     auto frame = MakeMonitor(0);
@@ -92,7 +94,9 @@ TEST_F(SendItems, TextsGoToTheirOwnFilesAndComeBack)
     SetText(*frame, u"closed"_s);
     frame->SaveSettings();
     EXPECT_EQ(ReadFile(u"SendItem05.txt"_s), QByteArray("closed"));
-    EXPECT_EQ(ReadFile(u"SendItem04.txt"_s), QByteArray("\xB0\xA1" "A"));
+    EXPECT_EQ(ReadFile(u"SendItem04.txt"_s),
+              QByteArray("\xB0\xA1"
+                         "A"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 

@@ -1,4 +1,5 @@
 #include "ports/PortMap.h"
+
 #include "tests/support/TempHome.h"
 
 #include <QDir>
@@ -39,7 +40,8 @@ protected:
             if (line.startsWith('['))
                 inPorts = line == "[ports]";
             else if (inPorts && line.contains('='))
-                keys.insert(line.left(line.indexOf('=')).trimmed(), line.mid(line.indexOf('=') + 1).trimmed());
+                keys.insert(line.left(line.indexOf('=')).trimmed(),
+                            line.mid(line.indexOf('=') + 1).trimmed());
         }
         return keys;
     }
@@ -56,7 +58,8 @@ protected:
 
 TEST_F(PortMapTest, NewDevicesTakeTheLowestFreeNumbersAndKeepThem)
 {
-    WriteText(Ini(), "; the user's own\n[ports]\nCOM1=/dev/ttyS9\nCOM3=\n\n[comport1]\nBaud rate=9600\n");
+    WriteText(Ini(),
+              "; the user's own\n[ports]\nCOM1=/dev/ttyS9\nCOM3=\n\n[comport1]\nBaud rate=9600\n");
     devices = {{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB serial")},
                {QStringLiteral("/dev/ttyUSB1"), QString()},
                {QStringLiteral("/dev/ttyS9"), QStringLiteral("16550A")}};
@@ -73,10 +76,8 @@ TEST_F(PortMapTest, NewDevicesTakeTheLowestFreeNumbersAndKeepThem)
     EXPECT_EQ(map.ComNumbers(), (QList<int>{1, 2, 4}));
 
     const QByteArray text = IniText();
-    const QMap<QByteArray, QByteArray> expected{{"COM1", "/dev/ttyS9"},
-                                                {"COM2", "/dev/ttyUSB0"},
-                                                {"COM3", ""},
-                                                {"COM4", "/dev/ttyUSB1"}};
+    const QMap<QByteArray, QByteArray> expected{
+        {"COM1", "/dev/ttyS9"}, {"COM2", "/dev/ttyUSB0"}, {"COM3", ""}, {"COM4", "/dev/ttyUSB1"}};
     EXPECT_EQ(PortKeys(text), expected) << text.constData();
     EXPECT_TRUE(text.contains("Baud rate")) << text.constData();
 
@@ -141,7 +142,8 @@ TEST_F(PortMapTest, ANumberThatCannotBeStoredStillHoldsForThisRun)
 
 TEST_F(PortMapTest, WithoutAFileNumbersLiveInMemory)
 {
-    devices = {{QStringLiteral("/dev/ttyUSB0"), QString()}, {QStringLiteral("/dev/ttyUSB1"), QString()}};
+    devices = {{QStringLiteral("/dev/ttyUSB0"), QString()},
+               {QStringLiteral("/dev/ttyUSB1"), QString()}};
     TPortMap map(QString(), [this] { return devices; });
     EXPECT_EQ(map.DevicePath(1), QString());
     map.Refresh();

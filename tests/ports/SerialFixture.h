@@ -5,11 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,17 @@
 #include <type_traits>
 
 // Records every emission of one signal, in order.
-template <typename... Args>
+template<typename... Args>
 class SignalLog
 {
 public:
     using Call = std::tuple<std::decay_t<Args>...>;
 
-    template <typename Sender, typename Signal>
+    template<typename Sender, typename Signal>
     SignalLog(Sender *sender, Signal signal)
     {
-        QObject::connect(sender, signal, &FContext, [this](Args... args) { FCalls.append(Call(args...)); });
+        QObject::connect(sender, signal, &FContext,
+                         [this](Args... args) { FCalls.append(Call(args...)); });
     }
 
     qsizetype count() const { return FCalls.size(); }
@@ -41,7 +42,7 @@ private:
 
 // Runs the event loop until `done` holds or the time is up; says whether it held.
 // Sleeps between events rather than spinning.
-template <typename Predicate>
+template<typename Predicate>
 bool WaitFor(Predicate done, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -93,7 +94,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QByteArray text = "[ports]\n";
         for (auto it = ports.cbegin(); it != ports.cend(); ++it)
-            text += "COM" + QByteArray::number(it.key()) + '=' + QFile::encodeName(it.value()) + '\n';
+            text += "COM" + QByteArray::number(it.key()) + '=' + QFile::encodeName(it.value())
+                + '\n';
         file.write(text);
     }
 

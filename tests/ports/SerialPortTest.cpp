@@ -1,17 +1,19 @@
-#include "ports/PortError.h"
 #include "ports/SerialPort.h"
+
+#include "ports/PortError.h"
 #include "tests/ports/SerialFixture.h"
 
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -75,7 +77,7 @@ double CpuSeconds()
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 class SerialPortTest : public SerialFixture
@@ -104,12 +106,9 @@ TEST_F(SerialPortTest, OpensWithTheDefaultLineAndNoFlowControl)
 TEST_F(SerialPortTest, CarriesEveryByteUnchangedAsTheLineChangesWhileOpen)
 {
     static const LineCase lines[] = {
-        {9600, B9600, 8, TParity::pNone, 1},
-        {115200, B115200, 7, TParity::pEven, 2},
-        {57600, B57600, 8, TParity::pOdd, 5},
-        {300, B300, 5, TParity::pMark, 5},
-        {1200, B1200, 6, TParity::pSpace, 2},
-        {19200, B19200, 8, TParity::pNone, 1},
+        {9600, B9600, 8, TParity::pNone, 1},  {115200, B115200, 7, TParity::pEven, 2},
+        {57600, B57600, 8, TParity::pOdd, 5}, {300, B300, 5, TParity::pMark, 5},
+        {1200, B1200, 6, TParity::pSpace, 2}, {19200, B19200, 8, TParity::pNone, 1},
     };
     TApdComPort port;
     OpenCom1(port);
@@ -117,8 +116,8 @@ TEST_F(SerialPortTest, CarriesEveryByteUnchangedAsTheLineChangesWhileOpen)
     ASSERT_TRUE(peer.isOpen());
     SignalLog<bool, const QString &> openChanged(&port, &TApdComPort::OpenChanged);
     for (const LineCase &line : lines) {
-        SCOPED_TRACE(testing::Message() << line.baud << ' ' << line.dataBits << ' ' << int(line.parity)
-                                        << ' ' << line.stopBits);
+        SCOPED_TRACE(testing::Message() << line.baud << ' ' << line.dataBits << ' '
+                                        << int(line.parity) << ' ' << line.stopBits);
         port.SetBaud(line.baud);
         port.SetDataBits(line.dataBits);
         port.SetParity(line.parity);
@@ -213,7 +212,8 @@ TEST_F(SerialPortTest, ADeviceHeldElsewhereIsRefusedUntilReleased)
     second.SetOpen(false);
 
     // Another program holding the device's lock.
-    const int fd = ::open(QFile::encodeName(pty.deviceA()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(QFile::encodeName(pty.deviceA()).constData(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     try {

@@ -1,5 +1,6 @@
-#include "ports/SerialPort.h"
 #include "ports/StatusLightController.h"
+
+#include "ports/SerialPort.h"
 #include "tests/ports/SerialFixture.h"
 
 #include <algorithm>
@@ -31,12 +32,13 @@ public:
     quint64 errors = 0, breaks = 0;
 };
 
-constexpr TLight AllLights[] = {TLight::RxD, TLight::TxD, TLight::CTS,   TLight::DSR,
+constexpr TLight AllLights[] = {TLight::RxD, TLight::TxD,  TLight::CTS,   TLight::DSR,
                                 TLight::DCD, TLight::Ring, TLight::Error, TLight::Break};
 
 bool AnyLit(const TApdSLController &lights)
 {
-    return std::any_of(std::begin(AllLights), std::end(AllLights), [&](TLight l) { return lights.Lit(l); });
+    return std::any_of(std::begin(AllLights), std::end(AllLights),
+                       [&](TLight l) { return lights.Lit(l); });
 }
 
 // Each light's reported changes must alternate: a signal only when the state changes.
@@ -87,7 +89,8 @@ TEST_F(LightControllerTest, DataLightsGlowWhileBytesMoveThenGoOut)
     EXPECT_TRUE(WaitFor([&] { return !lights.Lit(TLight::TxD); }, 2000));
 
     // A pty has no modem lines to show.
-    for (TLight line : {TLight::CTS, TLight::DSR, TLight::DCD, TLight::Ring, TLight::Error, TLight::Break})
+    for (TLight line :
+         {TLight::CTS, TLight::DSR, TLight::DCD, TLight::Ring, TLight::Error, TLight::Break})
         EXPECT_FALSE(lights.Lit(line));
     ExpectOnlyChanges(changes);
     EXPECT_TRUE(port.Open());

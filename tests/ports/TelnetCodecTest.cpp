@@ -1,19 +1,26 @@
 #include "ports/TelnetCodec.h"
 
-#include <gtest/gtest.h>
-
 #include <QList>
 #include <QRandomGenerator>
+
+#include <gtest/gtest.h>
 
 namespace {
 
 // Telnet bytes, spelled out so the tables read like the wire.
-constexpr char IAC = char(255), DONT = char(254), DO = char(253), WONT = char(252), WILL = char(251),
-               SB = char(250), SE = char(240), NOP = char(241), AYT = char(246), GA = char(249);
+constexpr char IAC = char(255), DONT = char(254), DO = char(253), WONT = char(252),
+               WILL = char(251), SB = char(250), SE = char(240), NOP = char(241), AYT = char(246),
+               GA = char(249);
 constexpr char ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31, COMPRESS2 = 86;
 
-QByteArray Bytes(std::initializer_list<char> bytes) { return QByteArray(bytes.begin(), qsizetype(bytes.size())); }
-QByteArray operator""_b(const char *text, size_t size) { return QByteArray(text, qsizetype(size)); }
+QByteArray Bytes(std::initializer_list<char> bytes)
+{
+    return QByteArray(bytes.begin(), qsizetype(bytes.size()));
+}
+QByteArray operator""_b(const char *text, size_t size)
+{
+    return QByteArray(text, qsizetype(size));
+}
 
 struct TDecoded
 {
@@ -54,25 +61,29 @@ const TDecodeCase DecodeCases[] = {
     {"NulNotAfterCrKept", "a\0b"_b, "a\0b"_b, {}},
     {"WillEchoRefused", Bytes({'x', IAC, WILL, ECHO, 'y'}), "xy"_b, Bytes({IAC, DONT, ECHO})},
     {"DoTtypeRefused", Bytes({IAC, DO, TTYPE}), {}, Bytes({IAC, WONT, TTYPE})},
-    {"SeveralOffersRefusedInOrder",
-     Bytes({IAC, WILL, SGA, 'a', IAC, DO, NAWS, IAC, WILL, ECHO}),
-     "a"_b,
-     Bytes({IAC, DONT, SGA, IAC, WONT, NAWS, IAC, DONT, ECHO})},
+    {"SeveralOffersRefusedInOrder", Bytes({IAC, WILL, SGA, 'a', IAC, DO, NAWS, IAC, WILL, ECHO}),
+     "a"_b, Bytes({IAC, DONT, SGA, IAC, WONT, NAWS, IAC, DONT, ECHO})},
     {"WontAndDontNeedNoAnswer", Bytes({IAC, WONT, ECHO, IAC, DONT, TTYPE, 'z'}), "z"_b, {}},
-    {"CommandsNeverReachData", Bytes({'a', IAC, NOP, 'b', IAC, AYT, 'c', IAC, GA, 'd'}), "abcd"_b, {}},
+    {"CommandsNeverReachData",
+     Bytes({'a', IAC, NOP, 'b', IAC, AYT, 'c', IAC, GA, 'd'}),
+     "abcd"_b,
+     {}},
     {"SubnegotiationSkipped", Bytes({'a', IAC, SB, TTYPE, 1, IAC, SE, 'b'}), "ab"_b, {}},
-    {"SubnegotiationWithDoubledIac", Bytes({IAC, SB, TTYPE, 'q', IAC, IAC, 'r', IAC, SE, 'Z'}), "Z"_b, {}},
+    {"SubnegotiationWithDoubledIac",
+     Bytes({IAC, SB, TTYPE, 'q', IAC, IAC, 'r', IAC, SE, 'Z'}),
+     "Z"_b,
+     {}},
     // Nobody agreed to compression: the data after such a subnegotiation stays plain.
-    {"UnaskedCompressionIgnored", Bytes({'a', IAC, SB, COMPRESS2, IAC, SE, 'p', 'l', 'a', 'i', 'n'}), "aplain"_b, {}},
-    {"BrokenCompressionSubnegotiation",
-     Bytes({IAC, SB, COMPRESS2, IAC, WILL, ECHO, 'o', 'k'}),
-     "ok"_b,
-     Bytes({IAC, DONT, ECHO})},
+    {"UnaskedCompressionIgnored",
+     Bytes({'a', IAC, SB, COMPRESS2, IAC, SE, 'p', 'l', 'a', 'i', 'n'}),
+     "aplain"_b,
+     {}},
+    {"BrokenCompressionSubnegotiation", Bytes({IAC, SB, COMPRESS2, IAC, WILL, ECHO, 'o', 'k'}),
+     "ok"_b, Bytes({IAC, DONT, ECHO})},
 };
 
 class TelnetDecode : public testing::TestWithParam<TDecodeCase>
-{
-};
+{};
 
 TEST_P(TelnetDecode, InOnePiece)
 {
@@ -104,7 +115,9 @@ TEST_P(TelnetDecode, ByteByByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TelnetDecode, testing::ValuesIn(DecodeCases),
-                         [](const testing::TestParamInfo<TDecodeCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TDecodeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 struct TEncodeCase
 {
@@ -126,8 +139,7 @@ const TEncodeCase EncodeCases[] = {
 };
 
 class TelnetEncode : public testing::TestWithParam<TEncodeCase>
-{
-};
+{};
 
 TEST_P(TelnetEncode, Wire)
 {
@@ -136,7 +148,9 @@ TEST_P(TelnetEncode, Wire)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TelnetEncode, testing::ValuesIn(EncodeCases),
-                         [](const testing::TestParamInfo<TEncodeCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TEncodeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TelnetCodec, EveryByteRoundTripsAsData)
 {

@@ -6,9 +6,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray operator""_b(const char *text, size_t size) { return QByteArray(text, qsizetype(size)); }
+QByteArray operator""_b(const char *text, size_t size)
+{
+    return QByteArray(text, qsizetype(size));
+}
 
-QString Padded(const QString &text) { return text.leftJustified(TTerminalEngine::DefaultCols, u' '); }
+QString Padded(const QString &text)
+{
+    return text.leftJustified(TTerminalEngine::DefaultCols, u' ');
+}
 
 struct TScreenCase
 {
@@ -34,14 +40,23 @@ const TScreenCase ScreenCases[] = {
     {"BackspaceMovesLeft", "abc\bX"_b, {{0, u"abX"_s}}, 0, 3},
     {"TabStops", "a\tb"_b, {{0, u"a       b"_s}}, 0, 9},
     {"Cp949IsOneWideCharacter", "A\xc7\xd1\xb1\xdb"_b, {{0, u"A한글"_s}}, 0, 5},
-    {"LoneHighBytesAreQuestionMarks", "\x80x\xffy\xc7"_b "z"_b, {{0, u"?x?y?z"_s}}, 0, 6},
+    {"LoneHighBytesAreQuestionMarks",
+     "\x80x\xffy\xc7"_b
+     "z"_b,
+     {{0, u"?x?y?z"_s}},
+     0,
+     6},
     // 0x90 (DCS) and 0x9B (CSI) would be C1 controls to an 8-bit terminal; here they are a syllable.
-    {"HighBytesAreNotC1Controls", "\x90\x9b" "after"_b, {{0, u"맀after"_s}}, 0, 7},
+    {"HighBytesAreNotC1Controls",
+     "\x90\x9b"
+     "after"_b,
+     {{0, u"맀after"_s}},
+     0,
+     7},
 };
 
 class TerminalScreen : public testing::TestWithParam<TScreenCase>
-{
-};
+{};
 
 TEST_P(TerminalScreen, Cells)
 {
@@ -49,13 +64,16 @@ TEST_P(TerminalScreen, Cells)
     TTerminalEngine engine;
     engine.Feed(c.input);
     for (const auto &[row, text] : c.rows)
-        EXPECT_EQ(engine.RowText(row), Padded(text).left(engine.RowText(row).size())) << "row " << row;
+        EXPECT_EQ(engine.RowText(row), Padded(text).left(engine.RowText(row).size()))
+            << "row " << row;
     EXPECT_EQ(engine.CursorRow(), c.cursorRow);
     EXPECT_EQ(engine.CursorCol(), c.cursorCol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalScreen, testing::ValuesIn(ScreenCases),
-                         [](const testing::TestParamInfo<TScreenCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<TScreenCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TerminalEngine, ScrollsWithoutScrollBack)
 {
@@ -123,7 +141,8 @@ TEST(TerminalEngine, ClearBlanksAndHomes)
 
 bool Covers(const QList<QRect> &runs, int row, int col)
 {
-    return std::any_of(runs.begin(), runs.end(), [&](const QRect &r) { return r.contains(col, row); });
+    return std::any_of(runs.begin(), runs.end(),
+                       [&](const QRect &r) { return r.contains(col, row); });
 }
 
 TEST(TerminalEngine, DamageNamesTheChangedCellsOnly)

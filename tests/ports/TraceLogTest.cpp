@@ -1,4 +1,5 @@
 #include "ports/TraceLog.h"
+
 #include "tests/support/TempHome.h"
 
 #include <QFile>
@@ -40,7 +41,8 @@ TEST(TraceLogTest, LongChunksAndEventsSpanSeveralEntries)
     for (int i = 0; i < 20; ++i)
         bytes.append(char(0xf0 + (i & 0x0f)));
     log.AddData(TTraceLog::TKind::Write, bytes);
-    const QString event = QStringLiteral("Close COM12 (/dev/serial/by-id/usb-FTDI_FT232R-if00): Input/output error");
+    const QString event = QStringLiteral(
+        "Close COM12 (/dev/serial/by-id/usb-FTDI_FT232R-if00): Input/output error");
     log.AddEvent(event);
     EXPECT_GT(log.Count(), 3);
 

@@ -1,13 +1,14 @@
-#include "ports/PortError.h"
 #include "ports/WinsockPort.h"
 
-#include <gtest/gtest.h>
+#include "ports/PortError.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -16,12 +17,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char IAC = char(255), DONT = char(254), DO = char(253), WONT = char(252), WILL = char(251),
-               SB = char(250), SE = char(240), NOP = char(241);
+constexpr char IAC = char(255), DONT = char(254), DO = char(253), WONT = char(252),
+               WILL = char(251), SB = char(250), SE = char(240), NOP = char(241);
 constexpr char ECHO = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
-QByteArray Bytes(std::initializer_list<char> bytes) { return QByteArray(bytes.begin(), qsizetype(bytes.size())); }
-QByteArray operator""_b(const char *text, size_t size) { return QByteArray(text, qsizetype(size)); }
+QByteArray Bytes(std::initializer_list<char> bytes)
+{
+    return QByteArray(bytes.begin(), qsizetype(bytes.size()));
+}
+QByteArray operator""_b(const char *text, size_t size)
+{
+    return QByteArray(text, qsizetype(size));
+}
 
 // Runs the event loop until `done` holds or the time is up; tells which.
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 5000)
@@ -53,7 +60,10 @@ quint16 ClosedPort()
     return probe.serverPort();
 }
 
-QString LocalAddress(quint16 port) { return u"127.0.0.1:%1"_s.arg(port); }
+QString LocalAddress(quint16 port)
+{
+    return u"127.0.0.1:%1"_s.arg(port);
+}
 
 enum class TRole { Client, Server };
 
@@ -77,7 +87,9 @@ public:
                 portReceived += port.ReadAll();
         });
         QObject::connect(&port, &TApdCustomComPort::OpenChanged,
-                         [this](bool open, const QString &reason) { openChanges.append({open, reason}); });
+                         [this](bool open, const QString &reason) {
+                             openChanges.append({open, reason});
+                         });
     }
 
     // Opens the port in `role` and connects a raw peer to it.
@@ -89,7 +101,8 @@ public:
             port.SetWsMode(TWsMode::wsClient);
             port.SetWsAddress(LocalAddress(peerServer->serverPort()));
             port.SetOpen(true);
-            ASSERT_TRUE(WaitFor([&] { return port.Open() && peerServer->hasPendingConnections(); }));
+            ASSERT_TRUE(
+                WaitFor([&] { return port.Open() && peerServer->hasPendingConnections(); }));
             AdoptPeer(peerServer->nextPendingConnection());
         } else {
             port.SetWsMode(TWsMode::wsServer);
@@ -176,10 +189,13 @@ TEST_P(WinsockTelnet, CrIsDecidedPerWrite)
 
 TEST_P(WinsockTelnet, OptionRequestsAreRefusedAndNeverReachTheData)
 {
-    link.PeerSend(Bytes({'x', IAC, WILL, ECHO, 'y', IAC, DO, TTYPE, IAC, WILL, SGA, IAC, DO, NAWS, 'z',
-                         IAC, SB, TTYPE, 1, IAC, SE, IAC, NOP, 'w'}));
-    const QByteArray refusals = Bytes({IAC, DONT, ECHO, IAC, WONT, TTYPE, IAC, DONT, SGA, IAC, WONT, NAWS});
-    ASSERT_TRUE(WaitFor([&] { return link.peerReceived.size() >= refusals.size() && link.portReceived.size() >= 4; }));
+    link.PeerSend(Bytes({'x', IAC,  WILL, ECHO, 'y', IAC,   DO, TTYPE, IAC, WILL, SGA, IAC,
+                         DO,  NAWS, 'z',  IAC,  SB,  TTYPE, 1,  IAC,   SE,  IAC,  NOP, 'w'}));
+    const QByteArray refusals = Bytes(
+        {IAC, DONT, ECHO, IAC, WONT, TTYPE, IAC, DONT, SGA, IAC, WONT, NAWS});
+    ASSERT_TRUE(WaitFor([&] {
+        return link.peerReceived.size() >= refusals.size() && link.portReceived.size() >= 4;
+    }));
     Settle();
     EXPECT_EQ(link.portReceived, "xyzw"_b);
     EXPECT_EQ(link.peerReceived.toHex(' '), refusals.toHex(' '));
@@ -187,14 +203,16 @@ TEST_P(WinsockTelnet, OptionRequestsAreRefusedAndNeverReachTheData)
 
 TEST_P(WinsockTelnet, SequencesSplitAcrossReadsDecodeTheSame)
 {
-    const QByteArray wire = Bytes({'a', IAC, IAC, 'b', '\r', 0, 'c', IAC, WILL, ECHO, 'd', IAC, SB, TTYPE, 1,
-                                   IAC, SE, 'e', '\r', '\n', 'f', IAC, DO, NAWS, '\r'})
+    const QByteArray wire = Bytes({'a',  IAC,  IAC, 'b', '\r',  0,    'c', IAC, WILL,
+                                   ECHO, 'd',  IAC, SB,  TTYPE, 1,    IAC, SE,  'e',
+                                   '\r', '\n', 'f', IAC, DO,    NAWS, '\r'})
         + "\0g"_b;
     for (char byte : wire) {
         link.PeerSend(QByteArray(1, byte));
         Settle(3);
     }
-    const QByteArray expected = Bytes({'a', IAC, 'b', '\r', 'c', 'd', 'e', '\r', '\n', 'f', '\r', 'g'});
+    const QByteArray expected = Bytes(
+        {'a', IAC, 'b', '\r', 'c', 'd', 'e', '\r', '\n', 'f', '\r', 'g'});
     ASSERT_TRUE(WaitFor([&] { return link.portReceived.size() >= expected.size(); }));
     EXPECT_EQ(link.portReceived.toHex(' '), expected.toHex(' '));
     EXPECT_EQ(link.peerReceived.toHex(' '), Bytes({IAC, DONT, ECHO, IAC, WONT, NAWS}).toHex(' '));
@@ -205,8 +223,10 @@ TEST_P(WinsockTelnet, InputBufferKeepsEveryByteBesidesTheSignals)
     link.portReading = false;
     int announced = 0;
     QByteArray arrived;
-    QObject::connect(&link.port, &TApdCustomComPort::TriggerAvail, [&](int count) { announced += count; });
-    QObject::connect(&link.port, &TApdCustomComPort::DataArrived, [&](const QByteArray &data) { arrived += data; });
+    QObject::connect(&link.port, &TApdCustomComPort::TriggerAvail,
+                     [&](int count) { announced += count; });
+    QObject::connect(&link.port, &TApdCustomComPort::DataArrived,
+                     [&](const QByteArray &data) { arrived += data; });
     link.PeerSend(Bytes({'o', 'n', 'e', IAC, WILL, ECHO, IAC, IAC, '\r', 0}));
     Settle(5);
     link.PeerSend("two"_b);
@@ -302,7 +322,8 @@ TEST(WinsockClient, UnusableAddressFailsAfterSetOpenReturns)
 {
     Link link;
     QString reason;
-    QObject::connect(&link.port, &TApdWinsockPort::ConnectFailed, [&](const QString &r) { reason = r; });
+    QObject::connect(&link.port, &TApdWinsockPort::ConnectFailed,
+                     [&](const QString &r) { reason = r; });
     link.port.SetWsAddress(u"host:99999"_s);
     link.port.SetOpen(true);
     EXPECT_TRUE(reason.isEmpty());
@@ -356,11 +377,13 @@ TEST(WinsockServer, SecondClientIsClosedAtOnceWhileTheFirstWorks)
     bool secondClosed = false;
     QObject::connect(&second, &QTcpSocket::disconnected, [&] { secondClosed = true; });
     second.connectToHost(QHostAddress::LocalHost, link.port.ListenPort());
-    ASSERT_TRUE(WaitFor([&] { return secondClosed || second.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return secondClosed || second.state() == QAbstractSocket::UnconnectedState; }));
 
     link.PeerSend("first"_b);
     link.port.PutString("still here"_b);
-    ASSERT_TRUE(WaitFor([&] { return link.portReceived == "first"_b && link.peerReceived == "still here"_b; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return link.portReceived == "first"_b && link.peerReceived == "still here"_b; }));
     EXPECT_TRUE(link.port.PeerConnected());
 }
 
@@ -369,7 +392,8 @@ TEST(WinsockServer, ListensOnWhenThePeerLeaves)
     Link link;
     ASSERT_NO_FATAL_FAILURE(link.Connect(TRole::Server));
     QString leaveReason;
-    QObject::connect(&link.port, &TApdWinsockPort::PeerClosed, [&](const QString &r) { leaveReason = r; });
+    QObject::connect(&link.port, &TApdWinsockPort::PeerClosed,
+                     [&](const QString &r) { leaveReason = r; });
     link.peer->disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return !leaveReason.isEmpty(); }));
     EXPECT_TRUE(link.port.Open());
@@ -382,7 +406,8 @@ TEST(WinsockServer, ListensOnWhenThePeerLeaves)
     ASSERT_TRUE(WaitFor([&] { return link.port.PeerConnected(); }));
     link.port.PutString("hello again"_b);
     link.PeerSend("hi"_b);
-    ASSERT_TRUE(WaitFor([&] { return link.peerReceived == "hello again"_b && link.portReceived == "hi"_b; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return link.peerReceived == "hello again"_b && link.portReceived == "hi"_b; }));
     ASSERT_EQ(link.openChanges.size(), 1) << "the port stayed open throughout";
 }
 

@@ -5,10 +5,11 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 PtyPair::PtyPair()
 {
@@ -16,8 +17,8 @@ PtyPair::PtyPair()
     const QString b = deviceB();
     FSocat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FSocat.start(QStringLiteral("socat"),
-                  {QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + a,
-                   QStringLiteral("pty,raw,echo=0,link=") + b});
+                 {QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + a,
+                  QStringLiteral("pty,raw,echo=0,link=") + b});
     if (!FSocat.waitForStarted(5000))
         return;
     QDeadlineTimer deadline(5000);

@@ -3,8 +3,8 @@
 #include <QDir>
 
 TempHome::TempHome()
-    : FPrevious(qgetenv("TOLVANE_HOME"))
-    , FHadPrevious(qEnvironmentVariableIsSet("TOLVANE_HOME"))
+    : FPrevious(qgetenv("TOLVANE_HOME")),
+      FHadPrevious(qEnvironmentVariableIsSet("TOLVANE_HOME"))
 {
     qputenv("TOLVANE_HOME", QFile::encodeName(FDir.path()));
 }
