@@ -9,7 +9,7 @@ packages=(
     libtelnet-dev libvterm-dev libsimpleini-dev
     fonts-nanum-coding fonts-nanum
     socat
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     xvfb xauth
 )
 
