@@ -1,11 +1,11 @@
 #include "app/AboutMe.h"
 
-#include "app/ProjectInc.h"
 #include "controls/Icons.h"
 #include "controls/KoreanFixedFont.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiClrs.h"
 #include "controls/KvGradiSets.h"
+#include "core/ProjectInc.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "controls/ColorConv.h"
 #include "controls/KoreanFixedFont.h"
+#include "core/HexText.h"
 #include "core/TColor.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ QString AsciiTableCell(int col, int row)
     case 1:
         return QString::number(code);
     case 2:
-        return QString::number(code, 16).rightJustified(2, u'0');
+        return ByteCodeForm(quint8(code));
     case 3:
         return code < int(ControlNames.size()) ? QString::fromLatin1(ControlNames[size_t(code)])
                                                : QString();

@@ -1,8 +1,9 @@
 // Program entry: project information first, a single instance, the main window, the event loop.
 
 #include "app/MainWindow.h"
-#include "app/ProjectInc.h"
+#include "app/SingleInstance.h"
 #include "controls/Icons.h"
+#include "core/ProjectInc.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -41,15 +42,17 @@ int main(int argc, char **argv)
     auto prjInfo = std::make_unique<TkvPrjInfo>();
     PrjInfo = prjInfo.get();
     {
+        // Holds the instance lock until the program ends, after the application object.
+        TSingleInstance instance(*prjInfo);
         // The single-instance handshake runs on Qt's event machinery, so the application
         // object comes before the instance check; a refused start shows nothing all the same.
         QApplication app(argc, argv);
-        if (PrjInfo->CheckInstance()) {
+        if (instance.CheckInstance()) {
             app.setWindowIcon(ProgramIcon());
             TfrmMain frmMain;
             frmMain.setWindowTitle(PrjInfo->TitleText());
             // A later start hands over to this one, which comes to the front.
-            PrjInfo->SetActivateHandler([&frmMain] { BringToFront(frmMain); });
+            instance.SetActivateHandler([&frmMain] { BringToFront(frmMain); });
 
             const QString screenshot = ScreenshotFile(argc, argv);
             if (!screenshot.isEmpty()) {
@@ -58,10 +61,10 @@ int main(int argc, char **argv)
                     frmMain.close();
                 });
             }
-            if (!PrjInfo->StartHidden())
+            if (!instance.StartHidden())
                 frmMain.show();
             app.exec();
-            PrjInfo->SetActivateHandler({});
+            instance.SetActivateHandler({});
         }
     }
     PrjInfo = nullptr;

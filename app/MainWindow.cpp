@@ -2,10 +2,13 @@
 
 #include "app/AboutMe.h"
 #include "app/Ascii.h"
-#include "app/ProjectInc.h"
+#include "app/GetIpAddress.h"
+#include "app/HomePage.h"
 #include "controls/Icons.h"
 #include "controls/KoreanFixedFont.h"
 #include "controls/KvColorPanel.h"
+#include "core/ProjectInc.h"
+#include "core/ProtocolItems.h"
 #include "monitor/Monitor.h"
 
 #include <QBoxLayout>
@@ -94,8 +97,10 @@ TfrmMain::TfrmMain(QWidget *parent)
     layout->addWidget(kvColorPanel1, 1);
     setCentralWidget(central);
 
-    for (TfrmMonitor *monitor : {frmMonitorLeft, frmMonitorRight})
+    for (TfrmMonitor *monitor : {frmMonitorLeft, frmMonitorRight}) {
         connect(monitor, &TfrmMonitor::ErrorRaised, this, &TfrmMain::ErrorRaised);
+        monitor->AskAddress = AskIpAddress;
+    }
 
     SetHelpText(labExpProtocol, ProtocolHelpText());
     SetHelpText(labExpComposite, CompositeHelpText());
@@ -107,11 +112,7 @@ TfrmMain::~TfrmMain() = default;
 
 QString TfrmMain::ProtocolHelpText()
 {
-    return JoinLines({u"stx     : x02", u"etx     : x03", u"data    : input data",
-                      u"CheckSum: data sum", u"          last byte", u"          to 2 ASCII byte",
-                      u"xor     : xor", u"-xor    : xor and set msb to 1", u"CRC16   : crc 16",
-                      u"          last byte", u"          2 ASCII byte",
-                      u"CRC16   : crc 32 2 ASCII byte", u"              ..."});
+    return ProtocolHelpLines().join(QLatin1Char('\r'));
 }
 
 QString TfrmMain::CompositeHelpText()
@@ -231,7 +232,7 @@ void TfrmMain::btnAsciiClick()
 void TfrmMain::btnGoHomeClick()
 {
     if (PrjInfo)
-        PrjInfo->GoHomePage();
+        GoHomePage(*PrjInfo);
 }
 
 void TfrmMain::btnAboutClick()

@@ -3,6 +3,7 @@
 #include "checks/Crc16.h"
 #include "checks/Crc32.h"
 #include "checks/SumXor.h"
+#include "core/HexText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,7 +11,7 @@ namespace {
 
 QString Hex4(uint value)
 {
-    return u"%1"_s.arg(value & 0xFFFF, 4, 16, QLatin1Char('0'));
+    return LowerHex(value & 0xFFFF, 4);
 }
 
 } // namespace
@@ -41,7 +42,7 @@ QList<TGridCellText> CheckSumTableCells(const QByteArray &sendData, bool sendBox
 
     const QString texts[] = {
         QString::number(sendData.size()),
-        QString::number(sendData.size(), 16),
+        LowerHex(quint64(sendData.size())),
         QString::number(sum),
         Hex4(sum),
         Hex4(uint(SumComplement(data, n))),

@@ -1,10 +1,5 @@
 #pragma once
 
-#include <QString>
-
-// How one byte shows in a cell of the capture grid, sent or received:
-// 33..127 as the character itself, anything else as "(xx)" in lower-case hex.
-QString GridCellText(quint8 byte);
-
-// The two lower-case hexadecimal digits of a byte ("0d", "ff").
-QString ByteCodeForm(quint8 byte);
+// The grid cell form moved to HexText; this name stays only until the monitor's includes name
+// HexText themselves.
+#include "core/HexText.h"

@@ -1,5 +1,7 @@
 #include "core/SpecialChars.h"
 
+#include "core/HexText.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,13 +31,11 @@ QString Run(char16_t first, char16_t last)
 
 QString AllBytesGroup()
 {
-    static constexpr char16_t digits[] = u"0123456789ABCDEF";
     QString s;
     s.reserve(1 + 256 * 3 + 1);
     s += u'{';
     for (int value = 0; value < 256; ++value) {
-        s += QChar(digits[value >> 4]);
-        s += QChar(digits[value & 0x0F]);
+        s += QLatin1StringView(UpperHexByte(quint8(value)));
         s += u' ';
     }
     s += u'}';

@@ -1,6 +1,5 @@
 #include "monitor/Monitor.h"
 
-#include "app/ProjectInc.h"
 #include "controls/KvColorPanel.h"
 #include "controls/KvCrtPanel.h"
 #include "controls/KvGradiBtn.h"
@@ -11,6 +10,7 @@
 #include "core/CheckSumTable.h"
 #include "core/CodePage.h"
 #include "core/IniFile.h"
+#include "core/ProjectInc.h"
 #include "core/ProtocolItems.h"
 #include "core/SendText.h"
 #include "monitor/ReceiveViews.h"

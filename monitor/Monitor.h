@@ -106,8 +106,8 @@ public:
     void UseWinsockPort();
     // popComNumber, popBaudRate, popDataBits, popParity and popStopBits.
     TLineSettingPopups *LinePopups = nullptr;
-    // Asks for the server address (a fresh dialog owned by the monitor, by default); nullopt
-    // when cancelled.
+    // Asks for the server address (the main window sets its address dialog); nullopt when
+    // cancelled. Unset, the frame connects nowhere.
     std::function<std::optional<QString>(QWidget *owner)> AskAddress;
 
 Q_SIGNALS:

@@ -1,7 +1,6 @@
 // The monitor's line settings menus and its connection control: serial or TCP, open and close,
 // client or server.
 
-#include "app/GetIpAddress.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
 #include "controls/TerminalView.h"
@@ -34,7 +33,6 @@ const QString ConnectFailedText = u"connect failed"_s;
 void TfrmMonitor::ConnectConnectionControl()
 {
     LinePopups = new TLineSettingPopups(this);
-    AskAddress = AskIpAddress;
 
     const std::pair<QLabel *, QMenu *> labels[] = {
         {labPortNumber, LinePopups->popComNumber}, {Label4, LinePopups->popComNumber},
@@ -231,7 +229,7 @@ void TfrmMonitor::chkServerModeClick()
 void TfrmMonitor::btnConnectToServerClick()
 {
     apdLights->SetMonitoring(false);
-    const std::optional<QString> address = AskAddress ? AskAddress(this) : AskIpAddress(this);
+    const std::optional<QString> address = AskAddress ? AskAddress(this) : std::nullopt;
     if (!address || FShutDown)
         return;
     portSock->SetOpen(false);

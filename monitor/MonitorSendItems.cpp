@@ -1,11 +1,11 @@
 // The nine send items of a monitor frame, one shown in the send box, each in a file of its own;
 // and the connections of the items, the auto-send switch and the frame's three pop-up menus.
 
-#include "app/ProjectInc.h"
 #include "controls/KvColorPanel.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
 #include "core/CodePage.h"
+#include "core/ProjectInc.h"
 #include "core/SendItemFile.h"
 #include "monitor/Monitor.h"
 

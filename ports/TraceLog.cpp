@@ -1,5 +1,7 @@
 #include "ports/TraceLog.h"
 
+#include "core/HexText.h"
+
 #include <QDateTime>
 #include <QFile>
 
@@ -62,7 +64,6 @@ void TTraceLog::Clear()
 template<typename Sink>
 void TTraceLog::Format(Sink &&sink) const
 {
-    static constexpr char Hex[] = "0123456789abcdef";
     qint64 cachedSecond = -1;
     char secondText[32] = {};
     const int first = (FNext - FCount + FCapacity) % FCapacity;
@@ -100,10 +101,8 @@ void TTraceLog::Format(Sink &&sink) const
         } else {
             char hex[3 * PayloadSize];
             for (int b = 0; b < slot.length; ++b) {
-                const auto byte = quint8(slot.payload[b]);
                 hex[3 * b] = ' ';
-                hex[3 * b + 1] = Hex[byte >> 4];
-                hex[3 * b + 2] = Hex[byte & 15];
+                PutByteCode(hex + 3 * b + 1, quint8(slot.payload[b]));
             }
             sink(hex, 3 * slot.length);
         }

@@ -3,8 +3,8 @@
 //
 //   bench_monitor_flood [MB per run, default 8]
 
-#include "app/ProjectInc.h"
 #include "controls/TerminalView.h"
+#include "core/ProjectInc.h"
 #include "monitor/Monitor.h"
 #include "ports/SerialPort.h"
 #include "tests/support/PtyPair.h"

@@ -3,9 +3,9 @@
 #include "app/AboutMe.h"
 
 #include "app/MainWindow.h"
-#include "app/ProjectInc.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiClrs.h"
+#include "core/ProjectInc.h"
 #include "tests/support/TempHome.h"
 
 #include <QApplication>

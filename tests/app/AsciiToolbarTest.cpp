@@ -3,7 +3,7 @@
 
 #include "app/Ascii.h"
 #include "app/MainWindow.h"
-#include "app/ProjectInc.h"
+#include "core/ProjectInc.h"
 #include "tests/support/TempHome.h"
 
 #include <QApplication>

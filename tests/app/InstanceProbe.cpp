@@ -1,7 +1,8 @@
 // A second start of the program as far as the single-instance guard goes: prints
 // "refused" when another instance runs, "first" when this one may go on (then, with
 // "--hold", keeps the instance until its standard input closes).
-#include "app/ProjectInc.h"
+#include "app/SingleInstance.h"
+#include "core/ProjectInc.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,12 +17,13 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TkvPrjInfo info;
     PrjInfo = &info;
+    TSingleInstance instance(info);
     QTextStream out(stdout);
-    if (!info.CheckInstance()) {
+    if (!instance.CheckInstance()) {
         out << "refused" << Qt::endl;
         return 0;
     }
-    out << (info.StartHidden() ? "first hidden" : "first") << Qt::endl;
+    out << (instance.StartHidden() ? "first hidden" : "first") << Qt::endl;
     if (app.arguments().contains(u"--hold"_s)) {
         QFile in;
         if (in.open(stdin, QIODevice::ReadOnly))

@@ -4,17 +4,24 @@
 
 #include "app/AboutMe.h"
 #include "app/Ascii.h"
-#include "app/ProjectInc.h"
+#include "app/GetIpAddress.h"
 #include "controls/KvColorPanel.h"
+#include "controls/KvGradiBtn.h"
+#include "core/ProjectInc.h"
 #include "monitor/Monitor.h"
+#include "ports/WinsockPort.h"
 #include "tests/support/TempHome.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -95,6 +102,32 @@ TEST_F(MainWindow, MonitorsSideBySideWithTheirIdentityAndMinimumSize)
     EXPECT_EQ(window->btnAscii->toolTip(), u"Ascii 테이블"_s);
     EXPECT_EQ(window->btnGoHome->toolTip(), u"Tolvane 홈페이지"_s);
     EXPECT_FALSE(window->btnAbout->accessibleName().isEmpty());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// Each monitor asks for the server address through the main window's dialog, owned by it.
+TEST_F(MainWindow, MonitorsAskForTheServerThroughTheAddressDialog)
+{
+    auto window = MakeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (TfrmMonitor *monitor : {window->frmMonitorLeft, window->frmMonitorRight}) {
+        SCOPED_TRACE(monitor->Tag());
+        monitor->radWinSock->click();
+        QString offered;
+        QObject *owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<TfrmGetIpAddress *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            offered = dialog->edtIpAddress->text();
+            owner = dialog->parent();
+            QTest::keyClick(dialog->edtIpAddress, Qt::Key_Escape);
+        });
+        QTest::mouseClick(monitor->btnConnectToServer, Qt::LeftButton);
+        EXPECT_EQ(offered, u"127.0.0.1"_s);
+        EXPECT_EQ(owner, monitor);
+        EXPECT_FALSE(monitor->portSock->Open());
+    }
     EXPECT_TRUE(errors.isEmpty());
 }
 

@@ -16,13 +16,35 @@ QStringList Cells(const char *spaceSeparated)
     return QString::fromLatin1(spaceSeparated).split(u' ', Qt::SkipEmptyParts);
 }
 
-enum Item { none, stx, etx, data, checkSum, xorByte, markedXor, crc16, crc32, enter };
+using enum TProtocolItem;
+
+// Chooser indices of elements, or raw indices for choosers without a valid selection.
+struct TChooser
+{
+    constexpr TChooser(TProtocolItem item)
+        : index(ProtocolItemIndex(item))
+    {
+    }
+    constexpr TChooser(int raw)
+        : index(raw)
+    {
+    }
+    int index;
+};
+
+std::array<int, 5> Choosers(const std::array<TChooser, 5> &choosers)
+{
+    std::array<int, 5> indices{};
+    for (size_t k = 0; k < choosers.size(); ++k)
+        indices[k] = choosers[k].index;
+    return indices;
+}
 
 struct TFrameCase
 {
     const char *name;
     QByteArray sendData;
-    std::array<int, 5> choosers;
+    std::array<TChooser, 5> choosers;
     const char *frameHex;
     const char *cells;
 };
@@ -35,6 +57,33 @@ TEST(ProtocolItems, NamesInChooserOrder)
     EXPECT_EQ(ProtocolItemNames().size(), ProtocolItemCount);
     EXPECT_TRUE(ProtocolItemName(-1).isEmpty());
     EXPECT_TRUE(ProtocolItemName(ProtocolItemCount).isEmpty());
+}
+
+// The indices are stored in the settings file: an element keeps its index for good.
+TEST(ProtocolItems, StoredIndicesKeepTheirElements)
+{
+    const struct
+    {
+        int stored;
+        const char16_t *name;
+    } stored[] = {{0, u"-"}, {3, u"data"}, {4, u"Check Sum"}, {9, u"Enter($D$A)"}};
+    for (const auto &s : stored)
+        EXPECT_EQ(ProtocolItemName(s.stored), QString::fromUtf16(s.name)) << s.stored;
+    EXPECT_EQ(ProtocolItemTable().size(), size_t(ProtocolItemCount));
+    for (int i = 0; i < ProtocolItemCount; ++i)
+        EXPECT_EQ(ProtocolItemIndex(ProtocolItemTable()[size_t(i)].item), i);
+}
+
+TEST(ProtocolItems, HelpLinesInChooserOrder)
+{
+    const QStringList expected = {u"stx     : x02"_s,          u"etx     : x03"_s,
+                                  u"data    : input data"_s,   u"CheckSum: data sum"_s,
+                                  u"          last byte"_s,    u"          to 2 ASCII byte"_s,
+                                  u"xor     : xor"_s,          u"-xor    : xor and set msb to 1"_s,
+                                  u"CRC16   : crc 16"_s,       u"          last byte"_s,
+                                  u"          2 ASCII byte"_s, u"CRC16   : crc 32 2 ASCII byte"_s,
+                                  u"              ..."_s};
+    EXPECT_EQ(ProtocolHelpLines(), expected);
 }
 
 TEST(ComposeFrame, Frames)
@@ -80,7 +129,7 @@ TEST(ComposeFrame, Frames)
     };
     for (const TFrameCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const TComposedFrame frame = ComposeFrame(c.choosers, c.sendData);
+        const TComposedFrame frame = ComposeFrame(Choosers(c.choosers), c.sendData);
         EXPECT_EQ(frame.bytes.toHex(' '), Hex(c.frameHex).toHex(' '));
         EXPECT_EQ(frame.cells, Cells(c.cells));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProjectInc.h"
+#include "core/ProjectInc.h"
 #include "monitor/Monitor.h"
 #include "tests/support/TempHome.h"
 

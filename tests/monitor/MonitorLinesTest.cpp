@@ -560,11 +560,12 @@ TEST_F(TcpLines, ServerThatCannotListenIsReportedAndChangesNothingShown)
     EXPECT_FALSE(a->apdLights->Monitoring());
 }
 
-// The real dialog, owned by the monitor, answered by the keyboard.
+// The real dialog as the main window sets it, owned by the monitor, answered by the keyboard.
 TEST_F(TcpLines, AddressDialogOffersTheLoopbackEveryTime)
 {
     StartServer();
     b->radWinSock->click();
+    b->AskAddress = AskIpAddress;
     const struct
     {
         QString typed;

@@ -1,55 +1,25 @@
-#include "app/ProjectInc.h"
+#include "app/SingleInstance.h"
 
-#include "core/IniFile.h"
+#include "core/ProjectInc.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
-#include <QUrl>
-
-#include <unistd.h>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-TkvPrjInfo *PrjInfo = nullptr;
-
 namespace {
 
-const QString ProgramSection = u"PROGRAM"_s;
-const QString DefaultHomePage = u"https://github.com/tolvane/tolvane"_s;
 constexpr int BootModeHidden = 3;
 
 // What a later start sends to the running instance.
 const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
-
-QString WithSeparator(const QString &dir)
-{
-    const QString clean = QDir::cleanPath(dir);
-    return clean.endsWith(u'/') ? clean : clean + u'/';
-}
-
-bool IsWritableDir(const QString &dir)
-{
-    return !dir.isEmpty() && QFileInfo(dir).isDir()
-        && ::access(QFile::encodeName(dir).constData(), W_OK) == 0;
-}
-
-QString ExecutableDir()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(u"/proc/self/exe"_s).canonicalPath();
-}
 
 // Per user: the runtime directory belongs to the user and is private to them.
 QString InstanceDir()
@@ -62,68 +32,14 @@ QString InstanceDir()
 
 } // namespace
 
-QString FormatVersionText(int major, int minor, int release, int build)
-{
-    if (major < 0 || minor < 0 || release < 0 || build < 0)
-        return {};
-    return u"%1.%2 release %3"_s.arg(major).arg(minor).arg(release);
-}
-
-QString ChooseProgramDir(const QString &tolvaneHome, const QString &exeDir,
-                         const QString &configHome, const QString &userHome)
-{
-    if (!tolvaneHome.isEmpty()) {
-        const QString dir = QDir(tolvaneHome).absolutePath();
-        QDir().mkpath(dir);
-        return WithSeparator(dir);
-    }
-    if (IsWritableDir(exeDir))
-        return WithSeparator(exeDir);
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-    const QString base = !configHome.isEmpty() && QDir::isAbsolutePath(configHome)
-        ? configHome
-        : userHome + u"/.config"_s;
-    const QString dir = base + u"/Tolvane"_s;
-    QDir().mkpath(dir);
-    return WithSeparator(dir);
-}
-
-TkvPrjInfo::TkvPrjInfo()
-    : ProgramDir(ChooseProgramDir(qEnvironmentVariable("TOLVANE_HOME"), ExecutableDir(),
-                                  qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath()))
+TSingleInstance::TSingleInstance(const TkvPrjInfo &prjInfo)
+    : FPrjInfo(prjInfo)
 {
 }
 
-TkvPrjInfo::~TkvPrjInfo() = default;
+TSingleInstance::~TSingleInstance() = default;
 
-QString TkvPrjInfo::IniFileName() const
-{
-    return ProgramDir + u"Tolvane.ini"_s;
-}
-
-QString TkvPrjInfo::VersionText() const
-{
-#if defined(TOLVANE_VERSION_MAJOR) && defined(TOLVANE_VERSION_MINOR) \
-    && defined(TOLVANE_VERSION_PATCH) && defined(TOLVANE_VERSION_TWEAK)
-    // "+ 0" makes a part that CMake left empty a 0.
-    return FormatVersionText(TOLVANE_VERSION_MAJOR + 0, TOLVANE_VERSION_MINOR + 0,
-                             TOLVANE_VERSION_PATCH + 0, TOLVANE_VERSION_TWEAK + 0);
-#else
-    return {};
-#endif
-}
-
-QString TkvPrjInfo::TitleText() const
-{
-    return u"Tolvane "_s + VersionText();
-}
-
-int TkvPrjInfo::ReadBootMode() const
-{
-    return TIniFile(IniFileName()).ReadInteger(ProgramSection, u"BootMode"_s, 0);
-}
-
-bool TkvPrjInfo::CheckInstance()
+bool TSingleInstance::CheckInstance()
 {
     const QString dir = InstanceDir();
     FLock = std::make_unique<QLockFile>(dir + u"/Tolvane.lock"_s);
@@ -158,11 +74,11 @@ bool TkvPrjInfo::CheckInstance()
         FLock.reset();
     }
 
-    FStartHidden = ReadBootMode() == BootModeHidden;
+    FStartHidden = FPrjInfo.ReadBootMode() == BootModeHidden;
     return true;
 }
 
-void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
+void TSingleInstance::ListenForLaterStarts(const QString &socketPath)
 {
     if (!QCoreApplication::instance())
         return;
@@ -174,7 +90,7 @@ void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
         FServer.reset();
         return;
     }
-    // The program may free PrjInfo after its application object: stop listening while
+    // The program may free this guard after its application object: stop listening while
     // the event machinery still exists. The lock stays held until destruction.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, FServer.get(),
                      [server = FServer.get()] { server->close(); });
@@ -205,7 +121,7 @@ void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
     });
 }
 
-void TkvPrjInfo::Activate()
+void TSingleInstance::Activate()
 {
     if (FActivateHandler)
         FActivateHandler();
@@ -213,28 +129,11 @@ void TkvPrjInfo::Activate()
         FActivationPending = true;
 }
 
-void TkvPrjInfo::SetActivateHandler(std::function<void()> handler)
+void TSingleInstance::SetActivateHandler(std::function<void()> handler)
 {
     FActivateHandler = std::move(handler);
     if (FActivateHandler && FActivationPending) {
         FActivationPending = false;
         FActivateHandler();
     }
-}
-
-int TkvPrjInfo::OpenUrl(const QString &s)
-{
-    if (s.isEmpty())
-        return 0;
-    return QDesktopServices::openUrl(QUrl::fromUserInput(s)) ? 1 : 0;
-}
-
-int TkvPrjInfo::GoHomePage()
-{
-    return OpenUrl(HomePage());
-}
-
-QString TkvPrjInfo::HomePage() const
-{
-    return TIniFile(IniFileName()).ReadString(ProgramSection, u"HomePage"_s, DefaultHomePage);
 }
