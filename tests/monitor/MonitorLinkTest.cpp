@@ -117,9 +117,11 @@ TEST_F(MonitorLink, WaitingBytesAreGatheredAndFlushedInOrder)
     link->FlushReceived();
     EXPECT_EQ(chunks.size(), 1);
 
+    // Cleared right as they are taken from the port, before their gathering time is up.
+    QObject::connect(link->portCom, &TApdCustomComPort::TriggerAvail, link.get(),
+                     [&] { link->ClearReceived(); });
     ASSERT_TRUE(peer.write("def"_ba));
     ASSERT_TRUE(WaitFor([&] { return link->ReceivedBytes() == 6; }));
-    link->ClearReceived();
     EXPECT_EQ(link->ReceivePending(), 0);
     QTest::qWait(3 * TMonitorLink::ReceiveGatherMs);
     EXPECT_EQ(chunks.size(), 1) << "cleared bytes are never shown";
@@ -282,7 +284,8 @@ TEST_F(MonitorLink, ProbeListsPortsThatOpenAndLeavesNoneChosen)
 
     QSignalSpy states(link.get(), &TMonitorLink::PortStateChanged);
     const TMonitorLink::TProbe probe = link->ProbePorts();
-    EXPECT_EQ(probe.FOpened, QList<int>{7});
+    // Other numbers may map to devices of the machine.
+    EXPECT_TRUE(probe.FOpened.contains(7));
     EXPECT_FALSE(probe.FDevices.value(7).isEmpty());
     EXPECT_FALSE(probe.FWriteFailure);
     EXPECT_FALSE(link->portCom->Open());
