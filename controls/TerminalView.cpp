@@ -2,7 +2,6 @@
 
 #include "controls/KoreanFixedFont.h"
 
-#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -10,7 +9,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -115,7 +113,7 @@ bool TAdTerminal::event(QEvent *event)
     return QWidget::event(event);
 }
 
-QByteArray TAdTerminal::KeyBytes(const QKeyEvent *event)
+QByteArray TAdTerminal::BytesOfKey(const QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
@@ -147,7 +145,7 @@ QByteArray TAdTerminal::KeyBytes(const QKeyEvent *event)
 
 void TAdTerminal::keyPressEvent(QKeyEvent *event)
 {
-    const QByteArray bytes = KeyBytes(event);
+    const QByteArray bytes = BytesOfKey(event);
     if (bytes.isEmpty()) {
         QWidget::keyPressEvent(event);
         return;
@@ -156,14 +154,7 @@ void TAdTerminal::keyPressEvent(QKeyEvent *event)
     // A lone ESC shown here would swallow the next typed key as the end of a sequence.
     if (bytes != "\x1b")
         WriteBytes(bytes);
-    if (!FPort || !FPort->Open())
-        return;
-    try {
-        FPort->PutString(bytes);
-    } catch (const std::exception &) {
-        // A server without a client, or a peer that stopped reading: the key is not sent.
-        QApplication::beep();
-    }
+    Q_EMIT KeyBytes(bytes);
 }
 
 void TAdTerminal::focusInEvent(QFocusEvent *event)

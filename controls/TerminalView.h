@@ -16,8 +16,8 @@
 
 // The VT100 terminal view of a monitor: 27 columns by 20 rows, silver on black, no
 // scroll-back. It shows what its port receives (the port's input buffer keeps every byte
-// for the frame's own reader) and works half duplex: typed keys are shown here and sent
-// to the port while it is open; with the port closed they are only shown.
+// for the frame's own reader) and works half duplex: typed keys are shown here and handed
+// out by KeyBytes; whoever owns the port decides whether they go out.
 class TAdTerminal : public QWidget
 {
     Q_OBJECT
@@ -38,6 +38,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+Q_SIGNALS:
+    // The bytes of a typed key.
+    void KeyBytes(const QByteArray &bytes);
 
 protected:
     bool event(QEvent *event) override;
@@ -67,7 +71,7 @@ private:
     };
 
     static QFont TerminalFont();
-    QByteArray KeyBytes(const QKeyEvent *event);
+    QByteArray BytesOfKey(const QKeyEvent *event);
     void Render();
     void RequestUpdate();
     void DrawCell(QPainter &painter, int row, int col, const TCursor &cursor);

@@ -9,10 +9,10 @@
 #include "controls/TerminalView.h"
 #include "core/CheckSumTable.h"
 #include "core/CodePage.h"
-#include "core/IniFile.h"
 #include "core/ProjectInc.h"
 #include "core/ProtocolItems.h"
 #include "core/SendText.h"
+#include "monitor/MonitorLink.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/PortError.h"
 #include "ports/SerialPort.h"
@@ -20,9 +20,9 @@
 #include "ports/WinsockPort.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -45,6 +45,11 @@ QString ErrorText(const std::exception &e)
 
 const char16_t *const ParityNames[] = {u"none", u"odd", u"even", u"mark", u"space"};
 
+QString SectionName(int tag)
+{
+    return u"comport"_s + QString::number(tag);
+}
+
 } // namespace
 
 TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
@@ -52,20 +57,11 @@ TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
       FTag(tag)
 {
     setObjectName(tag == 0 ? u"frmMonitorLeft"_s : u"frmMonitorRight"_s);
-    BuildUi(this);
-    BuildSendMenus(this);
-    portCom = new TApdComPort(this);
-    portCom->setObjectName(u"portCom"_s);
-    portSock = new TApdWinsockPort(this);
-    portSock->setObjectName(u"portSock"_s);
-    apdLights = new TApdSLController(this);
-    apdLights->setObjectName(u"apdLights"_s);
-    FViews = std::make_unique<TReceiveViews>(crtTR, crtHex, grdSnap);
-    FProtocolBoxes = {chk1, chk2, chk3, chk4, chk5};
-    FDrainTimer = new QTimer(this);
-    FDrainTimer->setSingleShot(true);
-    FDrainTimer->setTimerType(Qt::PreciseTimer);
-    connect(FDrainTimer, &QTimer::timeout, this, [this] { Guard([this] { DrainReceived(); }); });
+    FUi.BuildUi(this);
+    FMenus.BuildSendMenus(this);
+    FLink = new TMonitorLink(SectionName(tag), {}, this);
+    FViews = std::make_unique<TReceiveViews>(FUi.crtTR, FUi.crtHex, FUi.grdSnap);
+    FProtocolBoxes = {FUi.chk1, FUi.chk2, FUi.chk3, FUi.chk4, FUi.chk5};
     ConnectSignals();
 }
 
@@ -74,68 +70,105 @@ TfrmMonitor::~TfrmMonitor()
     // Children go before the picture list they paint from, and the ports after the views and
     // the terminal that watch them; none of them may call back into this half-destroyed frame.
     FShutDown = true;
-    portCom->disconnect(this);
-    portSock->disconnect(this);
-    apdLights->disconnect(this);
+    FLink->disconnect(this);
+    FLink->portCom->disconnect(this);
+    FLink->portSock->disconnect(this);
+    FLink->apdLights->disconnect(this);
     FViews.reset();
-    delete splBottom;
-    splBottom = nullptr;
-    delete apdLights;
-    delete portCom;
-    delete portSock;
+    delete FUi.splBottom;
+    FUi.splBottom = nullptr;
+    delete FLink;
+    FLink = nullptr;
 }
 
 void TfrmMonitor::ConnectSignals()
 {
-    connect(memModify, &QPlainTextEdit::textChanged, this, &TfrmMonitor::memModifyChange);
+    connect(FUi.memModify, &QPlainTextEdit::textChanged, this, &TfrmMonitor::memModifyChange);
     ConnectSendMenus();
 
-    connect(portCom, &TApdCustomComPort::TriggerAvail, this,
-            [this] { Guard([this] { portTriggerAvail(portCom); }); });
-    connect(portSock, &TApdCustomComPort::TriggerAvail, this,
-            [this] { Guard([this] { portTriggerAvail(portSock); }); });
-    // A device or peer that goes away closes its port by itself: the buttons, lights and
-    // commands follow.
-    connect(portCom, &TApdCustomComPort::OpenChanged, this,
-            [this] { Guard([this] { UpdatePortState(); }); });
-    connect(portSock, &TApdCustomComPort::OpenChanged, this,
-            [this] { Guard([this] { UpdatePortState(); }); });
-    connect(radComPort, &QRadioButton::toggled, this,
-            [this] { Guard([this] { UpdatePortState(); }); });
+    ConnectLink();
 
-    connect(actSendData, &QAction::triggered, this,
+    connect(FUi.actSendData, &QAction::triggered, this,
             [this] { Guard([this] { actSendDataExecute(); }); });
-    connect(actSendAfterRefresh, &QAction::triggered, this,
+    connect(FUi.actSendAfterRefresh, &QAction::triggered, this,
             [this] { Guard([this] { actSendAfterRefreshExecute(); }); });
-    connect(actClearData, &QAction::triggered, this,
+    connect(FUi.actClearData, &QAction::triggered, this,
             [this] { Guard([this] { ClearAllViews(); }); });
-    connect(tmrAutoSend, &QTimer::timeout, this, [this] { ExecuteAction(actSendAfterRefresh); });
-    connect(btnClearSnap, &QAbstractButton::clicked, this,
+    connect(FUi.tmrAutoSend, &QTimer::timeout, this,
+            [this] { ExecuteAction(FUi.actSendAfterRefresh); });
+    connect(FUi.btnClearSnap, &QAbstractButton::clicked, this,
             [this] { Guard([this] { btnClearSnapClick(); }); });
 
     // Bytes already received were received under the switches as they were.
-    connect(chkTrMonitor, &QCheckBox::toggled, this, [this](bool on) {
+    connect(FUi.chkTrMonitor, &QCheckBox::toggled, this, [this](bool on) {
         Guard([this] { FlushReceived(); });
-        FViews->TextOn = on;
+        FViews->SetTextOn(on);
     });
-    connect(chkHexMonitor, &QCheckBox::toggled, this, [this](bool on) {
+    connect(FUi.chkHexMonitor, &QCheckBox::toggled, this, [this](bool on) {
         Guard([this] { FlushReceived(); });
-        FViews->HexOn = on;
+        FViews->SetHexOn(on);
     });
-    connect(chkGridMonitor, &QCheckBox::toggled, this, [this](bool on) {
+    connect(FUi.chkGridMonitor, &QCheckBox::toggled, this, [this](bool on) {
         Guard([this] { FlushReceived(); });
-        FViews->GridOn = on;
+        FViews->SetGridOn(on);
     });
 
-    const std::array<TApdStatusLight *, 8> lights = {litRxD, litTxD,  litCTS,   litDSR,
-                                                     litDCD, litRing, litError, litBreak};
-    connect(apdLights, &TApdSLController::LightChanged, this, [lights](TLight light, bool lit) {
-        const auto index = size_t(light);
-        if (index < lights.size())
-            lights[index]->SetLit(lit);
-    });
+    const std::array<TApdStatusLight *, 8> lights = {FUi.litRxD,   FUi.litTxD,  FUi.litCTS,
+                                                     FUi.litDSR,   FUi.litDCD,  FUi.litRing,
+                                                     FUi.litError, FUi.litBreak};
+    connect(FLink->apdLights, &TApdSLController::LightChanged, this,
+            [lights](TLight light, bool lit) {
+                const auto index = size_t(light);
+                if (index < lights.size())
+                    lights[index]->SetLit(lit);
+            });
 
     ConnectConnectionControl();
+}
+
+void TfrmMonitor::ConnectLink()
+{
+    connect(FLink, &TMonitorLink::DataReady, this,
+            [this](const QByteArray &data) { Guard([this, &data] { ShowReceivedData(data); }); });
+    FLink->PlanSkip = [this](qsizetype excess) {
+        const qsizetype count = FViews->AlignSkip(excess);
+        return TMonitorLink::TSkipPlan{count, count > 0 ? FViews->GridRoom() : 0};
+    };
+    connect(FLink, &TMonitorLink::Skipped, this,
+            [this](qint64 bytes, const QByteArray &head) { FViews->SkipBytes(bytes, head); });
+    // A device or peer that goes away closes its port by itself: the buttons, lights and
+    // commands follow.
+    connect(FLink, &TMonitorLink::PortStateChanged, this,
+            [this] { Guard([this] { UpdatePortState(); }); });
+    connect(FUi.radComPort, &QRadioButton::toggled, this, [this](bool serial) {
+        FLink->SetSerialMode(serial);
+        Guard([this] { UpdatePortState(); });
+    });
+    connect(FLink, &TMonitorLink::PortNumberShown, this,
+            [this](const QString &text, const QString &detail) {
+                FUi.labPortNumber->setText(text);
+                FUi.labPortNumber->setToolTip(detail);
+            });
+    connect(FLink, &TMonitorLink::LineSettingShown, this, [this](const QString &key, int n) {
+        if (key == u"Baud rate"_s)
+            FUi.labBaudRate->setText(QString::number(n));
+        else if (key == u"Data bits"_s)
+            FUi.labDataBits->setText(QString::number(n));
+        else if (key == u"Parity"_s)
+            FUi.labParities->setText(QString::fromUtf16(ParityNames[n]));
+        else if (key == u"Stop bits"_s)
+            FUi.labStopBits->setText(n == 5 ? u"1.5"_s : QString::number(n));
+    });
+    connect(FUi.apdTerminal, &TAdTerminal::KeyBytes, this, &TfrmMonitor::apdTerminalKeyBytes);
+}
+
+void TfrmMonitor::apdTerminalKeyBytes(const QByteArray &bytes)
+{
+    // The terminal works half duplex: keys go out only on the port it shows.
+    if (FShutDown || FUi.apdTerminal->ComPort() != FLink->ActivePort())
+        return;
+    if (!FLink->SendKeyBytes(bytes))
+        QApplication::beep();
 }
 
 bool TfrmMonitor::Guard(const std::function<void()> &step)
@@ -144,17 +177,21 @@ bool TfrmMonitor::Guard(const std::function<void()> &step)
         step();
         return true;
     } catch (const std::exception &e) {
-        const QString text = ErrorText(e);
-        if (FErrorSink) {
-            if (!FErrorSink->contains(text))
-                FErrorSink->append(text);
-        } else {
-            Q_EMIT ErrorRaised(text);
-        }
+        Report(ErrorText(e));
     } catch (...) {
         Q_EMIT ErrorRaised(u"Unknown error"_s);
     }
     return false;
+}
+
+void TfrmMonitor::Report(const QString &text)
+{
+    if (FErrorSink) {
+        if (!FErrorSink->contains(text))
+            FErrorSink->append(text);
+    } else {
+        Q_EMIT ErrorRaised(text);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -162,18 +199,18 @@ bool TfrmMonitor::Guard(const std::function<void()> &step)
 
 void TfrmMonitor::InitMonitor()
 {
-    FViews->TextOn = chkTrMonitor->isChecked();
-    FViews->HexOn = chkHexMonitor->isChecked();
-    FViews->GridOn = chkGridMonitor->isChecked();
+    FViews->SetTextOn(FUi.chkTrMonitor->isChecked());
+    FViews->SetHexOn(FUi.chkHexMonitor->isChecked());
+    FViews->SetGridOn(FUi.chkGridMonitor->isChecked());
     FViews->InitViews();
-    pnlInterval->SetCaption(u"1초"_s);
-    setFixedWidth(FrameWidth);
+    FUi.pnlInterval->SetCaption(u"1초"_s);
+    setFixedWidth(TMonitorUi::FrameWidth);
 
-    grdCheckSum->SetColWidth(0, 39);
-    grdCheckSum->SetColWidth(1, 50);
-    grdCheckSum->SetColWidth(2, 40);
-    const int edges = 2 * grdCheckSum->frameWidth();
-    grdCheckSum->resize(39 + 50 + 40 + edges, 7 * 18 + edges);
+    FUi.grdCheckSum->SetColWidth(0, 39);
+    FUi.grdCheckSum->SetColWidth(1, 50);
+    FUi.grdCheckSum->SetColWidth(2, 40);
+    const int edges = 2 * FUi.grdCheckSum->frameWidth();
+    FUi.grdCheckSum->resize(39 + 50 + 40 + edges, 7 * 18 + edges);
     const struct
     {
         int col;
@@ -183,7 +220,7 @@ void TfrmMonitor::InitMonitor()
                   {0, 3, u" ^"},   {0, 4, u"xor"},  {0, 5, u"crc16"}, {0, 6, u"crc32"},
                   {1, 3, u"*"},    {1, 6, u"*"}};
     for (const auto &t : titles)
-        grdCheckSum->SetCell(t.col, t.row, QString::fromUtf16(t.text));
+        FUi.grdCheckSum->SetCell(t.col, t.row, QString::fromUtf16(t.text));
 
     const QStringList names = ProtocolItemNames();
     for (QComboBox *box : FProtocolBoxes) {
@@ -191,9 +228,10 @@ void TfrmMonitor::InitMonitor()
         box->setCurrentIndex(0);
     }
 
+    FLink->SetSerialMode(FUi.radComPort->isChecked());
     if (PrjInfo)
-        portCom->SetIniFileName(PrjInfo->IniFileName());
-    apdTerminal->SetComPort(portCom);
+        FLink->SetIniFileName(PrjInfo->IniFileName());
+    FUi.apdTerminal->SetComPort(FLink->portCom);
     LoadSettings();
 }
 
@@ -203,32 +241,27 @@ void TfrmMonitor::LoadSettings()
     FErrorSink = &errors;
 
     FSendItemNo = 1;
-    btnSendItems[0]->SetDown(true);
+    FUi.btnSendItems[0]->SetDown(true);
 
     const bool left = FTag == 0;
-    btnSend->setText(left ? u"F5"_s : u"F7"_s);
-    btnConvAndSend->setText(left ? u"F6"_s : u"F8"_s);
-    actSendData->setShortcut(left ? Qt::Key_F5 : Qt::Key_F7);
-    actSendAfterRefresh->setShortcut(left ? Qt::Key_F6 : Qt::Key_F8);
-    actClearData->setShortcut(left ? Qt::Key_F11 : Qt::Key_F12);
-    labCaption->setText(left ? u"Monitor A"_s : u"Monitor B"_s);
-    btnSend->setAccessibleName(btnSend->text());
-    btnConvAndSend->setAccessibleName(btnConvAndSend->text());
-    labCaption->setAccessibleName(labCaption->text());
-    SetViewsAlignedRight(left);
+    FUi.btnSend->setText(left ? u"F5"_s : u"F7"_s);
+    FUi.btnConvAndSend->setText(left ? u"F6"_s : u"F8"_s);
+    FUi.actSendData->setShortcut(left ? Qt::Key_F5 : Qt::Key_F7);
+    FUi.actSendAfterRefresh->setShortcut(left ? Qt::Key_F6 : Qt::Key_F8);
+    FUi.actClearData->setShortcut(left ? Qt::Key_F11 : Qt::Key_F12);
+    FUi.labCaption->setText(left ? u"Monitor A"_s : u"Monitor B"_s);
+    FUi.btnSend->setAccessibleName(FUi.btnSend->text());
+    FUi.btnConvAndSend->setAccessibleName(FUi.btnConvAndSend->text());
+    FUi.labCaption->setAccessibleName(FUi.labCaption->text());
+    FUi.SetViewsAlignedRight(left);
 
-    apdLights->SetComPort(portCom);
+    FLink->apdLights->SetComPort(FLink->portCom);
     Guard([this] { LoadSendItem(); });
 
-    portSock->SetWsPort(quint16(ReadSetting(u"Tcp port"_s, 23)));
-    Guard([this] { SetPortNumber(ReadSetting(u"Port num"_s, 0)); });
-    Guard([this] { SetBaudRate(ReadSetting(u"Baud rate"_s, 115200)); });
-    Guard([this] { SetDataBits(ReadSetting(u"Data bits"_s, 8)); });
-    Guard([this] { SetParity(ReadSetting(u"Parity"_s, 0)); });
-    Guard([this] { SetStopBits(ReadSetting(u"Stop bits"_s, 1)); });
+    FLink->LoadLineSettings([this](const std::exception &e) { Report(ErrorText(e)); });
 
     for (int i = 0; i < 5; ++i) {
-        const int stored = ReadSetting(QString::number(i + 1), i == 0 ? 3 : 0);
+        const int stored = FLink->ReadSetting(QString::number(i + 1), i == 0 ? 3 : 0);
         // An index outside the list leaves the chooser without a selection.
         FProtocolBoxes[size_t(i)]->setCurrentIndex(
             stored >= 0 && stored < ProtocolItemCount ? stored : -1);
@@ -245,24 +278,23 @@ void TfrmMonitor::SaveSettings()
     if (FShutDown)
         return;
     FShutDown = true;
-    tmrAutoSend->stop();
-    FDrainTimer->stop();
-    portCom->disconnect(this);
-    portSock->disconnect(this);
-    FBacklog.Clear();
-    for (QAction *action : {actSendData, actSendAfterRefresh, actClearData, actAutoSend})
+    FUi.tmrAutoSend->stop();
+    FLink->portCom->disconnect(this);
+    FLink->portSock->disconnect(this);
+    FLink->disconnect(this);
+    for (QAction *action :
+         {FUi.actSendData, FUi.actSendAfterRefresh, FUi.actClearData, FUi.actAutoSend})
         action->setEnabled(false);
 
     QStringList errors;
     FErrorSink = &errors;
-    Guard([this] { portCom->SetOpen(false); });
-    Guard([this] { portSock->SetOpen(false); });
-    apdLights->SetMonitoring(false);
-    apdTerminal->SetComPort(nullptr);
+    FLink->Shutdown([this](const std::exception &e) { Report(ErrorText(e)); });
+    FUi.apdTerminal->SetComPort(nullptr);
     Guard([this] { SaveSendItem(); });
     for (int i = 0; i < 5; ++i) {
         if (!Guard([this, i] {
-                WriteSetting(QString::number(i + 1), FProtocolBoxes[size_t(i)]->currentIndex());
+                FLink->WriteSetting(QString::number(i + 1),
+                                    FProtocolBoxes[size_t(i)]->currentIndex());
             }))
             break; // the file refuses writes: one report is enough
     }
@@ -271,125 +303,63 @@ void TfrmMonitor::SaveSettings()
         Q_EMIT ErrorRaised(text);
 }
 
-QString TfrmMonitor::SectionName() const
-{
-    return u"comport"_s + QString::number(FTag);
-}
-
-int TfrmMonitor::ReadSetting(const QString &key, int defaultValue) const
-{
-    if (!PrjInfo)
-        return defaultValue;
-    return TIniFile(PrjInfo->IniFileName()).ReadInteger(SectionName(), key, defaultValue);
-}
-
-void TfrmMonitor::WriteSetting(const QString &key, int value)
-{
-    if (!PrjInfo)
-        return;
-    TIniFile(PrjInfo->IniFileName()).WriteInteger(SectionName(), key, value);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Ports and line settings
 
 TApdCustomComPort *TfrmMonitor::ActivePort() const
 {
-    if (radComPort->isChecked())
-        return portCom;
-    return portSock;
+    return FLink->ActivePort();
 }
 
 bool TfrmMonitor::Connected() const
 {
-    return ActivePort()->Open();
+    return FLink->Connected();
 }
 
 void TfrmMonitor::UpdatePortState()
 {
-    const bool serial = radComPort->isChecked();
+    const bool serial = FUi.radComPort->isChecked();
     const bool open = Connected();
-    btnModemCmd->setEnabled(open && serial);
-    apdLights->SetMonitoring(open);
-    btnOpen->setEnabled(portCom->ComNumber() != 0 && serial);
-    btnOpen->SetDown(open && serial);
+    FUi.btnModemCmd->setEnabled(open && serial);
+    FLink->apdLights->SetMonitoring(open);
+    FUi.btnOpen->setEnabled(FLink->portCom->ComNumber() != 0 && serial);
+    FUi.btnOpen->SetDown(open && serial);
     UpdateSendActions();
 }
 
 void TfrmMonitor::SetPortNumber(int n)
 {
-    FPortNum = n;
-    ReopenPort();
-    WriteSetting(u"Port num"_s, FPortNum);
+    FLink->SetPortNumber(n);
 }
 
 void TfrmMonitor::ReopenPort()
 {
-    apdLights->SetMonitoring(false);
-    labPortNumber->setText(u"X"_s);
-    labPortNumber->setToolTip({});
-    portCom->SetOpen(false);
-    portCom->SetComNumber(0);
-    if (FPortNum > 0) {
-        QString failure;
-        try {
-            portCom->SetComNumber(FPortNum);
-            portCom->SetOpen(true);
-            labPortNumber->setText(QString::number(FPortNum));
-            labPortNumber->setToolTip(portCom->DevicePath());
-        } catch (const std::exception &e) {
-            failure = ErrorText(e);
-        }
-        if (!failure.isNull()) {
-            // A port that will not open is dropped without a message; the reason stays at hand
-            // on the label.
-            try {
-                SetPortNumber(0);
-            } catch (...) {
-                labPortNumber->setToolTip(failure);
-                throw;
-            }
-            labPortNumber->setToolTip(failure);
-            return;
-        }
-    }
-    UpdatePortState();
+    FLink->ReopenPort();
 }
 
 void TfrmMonitor::ClosePort()
 {
-    portCom->SetOpen(false);
-    UpdatePortState();
+    FLink->ClosePort();
 }
 
 void TfrmMonitor::SetBaudRate(int n)
 {
-    labBaudRate->setText(QString::number(n));
-    portCom->SetBaud(n);
-    WriteSetting(u"Baud rate"_s, n);
+    FLink->SetBaudRate(n);
 }
 
 void TfrmMonitor::SetDataBits(int n)
 {
-    portCom->SetDataBits(n);
-    labDataBits->setText(QString::number(n));
-    WriteSetting(u"Data bits"_s, n);
+    FLink->SetDataBits(n);
 }
 
 void TfrmMonitor::SetParity(int n)
 {
-    if (n >= 0 && n <= 4) {
-        portCom->SetParity(TParity(n));
-        labParities->setText(QString::fromUtf16(ParityNames[n]));
-    }
-    WriteSetting(u"Parity"_s, n);
+    FLink->SetParity(n);
 }
 
 void TfrmMonitor::SetStopBits(int n)
 {
-    portCom->SetStopBits(n);
-    labStopBits->setText(n == 5 ? u"1.5"_s : QString::number(n));
-    WriteSetting(u"Stop bits"_s, n);
+    FLink->SetStopBits(n);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -403,23 +373,23 @@ void TfrmMonitor::memModifyChange()
 
 void TfrmMonitor::RefreshSendData()
 {
-    QString text = memModify->toPlainText();
+    QString text = FUi.memModify->toPlainText();
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
     const bool empty = text.isEmpty();
     FSendData = empty ? QByteArray() : ParseSendText(ToCodePage(text));
     for (const TGridCellText &cell : CheckSumTableCells(FSendData, empty))
-        grdCheckSum->SetCell(cell.col, cell.row, cell.text);
+        FUi.grdCheckSum->SetCell(cell.col, cell.row, cell.text);
 }
 
 void TfrmMonitor::actSendableUpdate(QAction *action)
 {
-    action->setEnabled(!FShutDown && !memModify->document()->isEmpty() && Connected());
+    action->setEnabled(!FShutDown && !FUi.memModify->document()->isEmpty() && Connected());
 }
 
 void TfrmMonitor::UpdateSendActions()
 {
-    for (QAction *action : {actSendData, actSendAfterRefresh, actAutoSend})
+    for (QAction *action : {FUi.actSendData, FUi.actSendAfterRefresh, FUi.actAutoSend})
         actSendableUpdate(action);
 }
 
@@ -431,16 +401,16 @@ void TfrmMonitor::ExecuteAction(QAction *action)
 
 void TfrmMonitor::actSendDataExecute()
 {
-    actSendableUpdate(actSendData);
-    if (!actSendData->isEnabled())
+    actSendableUpdate(FUi.actSendData);
+    if (!FUi.actSendData->isEnabled())
         return;
     TransmitSendData();
 }
 
 void TfrmMonitor::actSendAfterRefreshExecute()
 {
-    actSendableUpdate(actSendAfterRefresh);
-    if (!actSendAfterRefresh->isEnabled())
+    actSendableUpdate(FUi.actSendAfterRefresh);
+    if (!FUi.actSendAfterRefresh->isEnabled())
         return;
     RefreshSendData();
     TransmitSendData();
@@ -459,12 +429,12 @@ void TfrmMonitor::TransmitSendData()
     for (size_t i = 0; i < FProtocolBoxes.size(); ++i)
         indices[i] = FProtocolBoxes[i]->currentIndex();
     const TComposedFrame frame = ComposeFrame(indices, FSendData);
-    if (chkGridMonitor->isChecked()) {
+    if (FUi.chkGridMonitor->isChecked()) {
         int col = 1;
         for (const QString &cell : frame.cells) {
-            if (col >= grdSnap->ColCount())
+            if (col >= FUi.grdSnap->ColCount())
                 break;
-            grdSnap->SetCell(col++, 1, cell);
+            FUi.grdSnap->SetCell(col++, 1, cell);
         }
     }
 
@@ -472,83 +442,34 @@ void TfrmMonitor::TransmitSendData()
     // (throws) only when a peer that stopped reading has left too much waiting.
     port->PutString(frame.bytes);
 
-    if (chkTrMonitor->isChecked()) {
-        crtTR->ColorBack = EchoColor;
-        crtTR->Write(frame.bytes);
-        crtTR->ColorBack = clBlack;
+    if (FUi.chkTrMonitor->isChecked()) {
+        FUi.crtTR->ColorBack = EchoColor;
+        FUi.crtTR->Write(frame.bytes);
+        FUi.crtTR->ColorBack = clBlack;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Receiving and clearing
 
-void TfrmMonitor::portTriggerAvail(TApdCustomComPort *port)
-{
-    if (FShutDown)
-        return;
-    const QByteArray data = port->ReadAll();
-    if (data.isEmpty())
-        return;
-    FReceivedBytes += data.size();
-    FBacklog.Append(data);
-    if (FBacklog.Pending() > ReceiveBacklogLimit)
-        SkipBacklog();
-    if (FBacklog.Pending() >= ReceiveSliceBytes)
-        FDrainTimer->start(0); // a slice is ready: no reason to gather longer
-    else if (!FDrainTimer->isActive())
-        FDrainTimer->start(ReceiveGatherMs);
-}
-
-void TfrmMonitor::DrainReceived()
-{
-    if (FShutDown)
-        return;
-    QElapsedTimer turn;
-    turn.start();
-    while (!FBacklog.IsEmpty() && turn.elapsed() < ReceiveTurnMs)
-        ShowReceivedData(FBacklog.Take(ReceiveSliceBytes));
-    // The rest waits for the next turn, after the input events that came meanwhile.
-    if (!FBacklog.IsEmpty())
-        FDrainTimer->start(0);
-}
-
 void TfrmMonitor::FlushReceived()
 {
-    while (!FBacklog.IsEmpty())
-        ShowReceivedData(FBacklog.Take(ReceiveSliceBytes));
+    FLink->FlushReceived();
 }
 
-// The views fall behind a peer that sends faster than they can draw: the oldest waiting bytes
-// are left out of the text and hex views, so that those show the newest data. The grid still
-// gets the bytes it takes, and the hex view starts a new row whose offset shows the gap.
-void TfrmMonitor::SkipBacklog()
+qsizetype TfrmMonitor::ReceivePending() const
 {
-    TReceiveViews &views = *FViews;
-    qsizetype skip = FBacklog.Pending() - 4 * ReceiveSliceBytes;
-    if (views.HexOn)
-        skip -= (views.FHexCount + skip) % 16;
-    if (skip <= 0)
-        return;
-    const qsizetype gridRoom = views.GridOn ? qMax(0, grdSnap->ColCount() - views.FSnapCol) : 0;
-    const QByteArray head = FBacklog.Drop(skip, gridRoom);
-    FSkippedBytes += skip;
-    if (!head.isEmpty()) {
-        const bool textOn = views.TextOn;
-        const bool hexOn = views.HexOn;
-        views.TextOn = false;
-        views.HexOn = false;
-        views.ShowReceivedData(head);
-        views.TextOn = textOn;
-        views.HexOn = hexOn;
-    }
-    if (views.HexOn) {
-        const quint32 rows = quint32((views.FHexCount + skip) / 16);
-        const quint32 address = quint32(views.FHexAddress) + rows * 16u;
-        views.FHexAddress = qint32(address);
-        views.FHexCount = 0;
-        crtHex->WriteLn({});
-        crtHex->Write(QByteArray::number(address, 16).rightJustified(8, '0') + ':');
-    }
+    return FLink->ReceivePending();
+}
+
+qint64 TfrmMonitor::ReceiveSkippedBytes() const
+{
+    return FLink->ReceiveSkippedBytes();
+}
+
+qint64 TfrmMonitor::ReceivedBytes() const
+{
+    return FLink->ReceivedBytes();
 }
 
 void TfrmMonitor::ShowReceivedData(const QByteArray &s)
@@ -559,9 +480,9 @@ void TfrmMonitor::ShowReceivedData(const QByteArray &s)
 void TfrmMonitor::ClearAllViews()
 {
     // Waiting bytes would be cleared right after being drawn.
-    FBacklog.Clear();
-    crtTR->Clear();
-    apdTerminal->ClearAll();
+    FLink->ClearReceived();
+    FUi.crtTR->Clear();
+    FUi.apdTerminal->ClearAll();
     FViews->ResetHexView();
     FViews->ClearSnapGrid();
 }

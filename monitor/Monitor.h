@@ -2,14 +2,12 @@
 
 #include "core/TColor.h"
 #include "monitor/MonitorUi.h"
-#include "monitor/ReceiveBacklog.h"
 #include "monitor/SendMenus.h"
 
 #include <QByteArray>
 #include <QFrame>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <array>
 #include <functional>
@@ -20,11 +18,9 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
-class TApdComPort;
 class TApdCustomComPort;
-class TApdSLController;
-class TApdWinsockPort;
 class TLineSettingPopups;
+class TMonitorLink;
 class TReceiveViews;
 
 // One monitor: a serial port and a TCP port, the views of what they receive, the send box with
@@ -33,19 +29,11 @@ class TReceiveViews;
 //
 // Failures that the user must see (a settings write, a rejected line setting, a send item file,
 // a refused send) are announced by ErrorRaised; no exception leaves a slot of the frame.
-class TfrmMonitor : public QFrame, public TMonitorUi, public TSendMenus
+class TfrmMonitor : public QFrame
 {
     Q_OBJECT
 
 public:
-    // Most bytes shown per event-loop turn, and the backlog beyond which the oldest waiting
-    // bytes are skipped so that the views show the newest data and memory stays bounded.
-    static constexpr qsizetype ReceiveSliceBytes = 16 * 1024;
-    static constexpr qsizetype ReceiveBacklogLimit = 256 * 1024;
-    static constexpr int ReceiveTurnMs = 8;
-    // Bytes that arrive within this time are shown together: one repaint of the views for many
-    // small reads of the port.
-    static constexpr int ReceiveGatherMs = 10;
     // Background of the echo of a sent frame in the text view.
     static constexpr TColor EchoColor = 14975766;
 
@@ -60,6 +48,12 @@ public:
     // takes no further port events or commands.
     void SaveSettings();
 
+    // The ports, the pacing of what they receive and the stored line settings.
+    TMonitorLink &Link() const { return *FLink; }
+    // The components and the pop-up menus, for code that drives the frame from outside (benches);
+    // tests find the components by object name.
+    const TMonitorUi &Ui() const { return FUi; }
+    const TSendMenus &Menus() const { return FMenus; }
     // The active port: the serial port in serial mode, else the TCP port.
     TApdCustomComPort *ActivePort() const;
     bool Connected() const;
@@ -88,15 +82,11 @@ public:
     TReceiveViews &ReceiveViews() const { return *FViews; }
     // Shows every received byte still waiting for its turn.
     void FlushReceived();
-    qsizetype ReceivePending() const { return FBacklog.Pending(); }
+    qsizetype ReceivePending() const;
     // Received bytes left out of the text and hex views because they fell too far behind.
-    qint64 ReceiveSkippedBytes() const { return FSkippedBytes; }
+    qint64 ReceiveSkippedBytes() const;
     // Every byte taken from either port since set-up.
-    qint64 ReceivedBytes() const { return FReceivedBytes; }
-
-    TApdComPort *portCom = nullptr;
-    TApdWinsockPort *portSock = nullptr;
-    TApdSLController *apdLights = nullptr;
+    qint64 ReceivedBytes() const;
 
     // Line-setting menus and connection control.
     // Probes ports 1 to 50 and lists those that opened, then "Close Port"; closes the port first.
@@ -115,11 +105,10 @@ Q_SIGNALS:
 
 private:
     void LoadSettings();
-    QString SectionName() const;
-    int ReadSetting(const QString &key, int defaultValue) const;
-    void WriteSetting(const QString &key, int value);
     // Runs one step; a failure is announced and the caller goes on.
     bool Guard(const std::function<void()> &step);
+    // Announces a failure, or collects it while an operation runs.
+    void Report(const QString &text);
 
     void ConnectSignals();
     void memModifyChange();
@@ -132,10 +121,9 @@ private:
     void actSendAfterRefreshExecute();
     void TransmitSendData();
 
-    void portTriggerAvail(TApdCustomComPort *port);
+    void ConnectLink();
     void ShowReceivedData(const QByteArray &s);
-    void DrainReceived();
-    void SkipBacklog();
+    void apdTerminalKeyBytes(const QByteArray &bytes);
     void ClearAllViews();
     void ClearSnapGrid();
     void btnClearSnapClick();
@@ -154,18 +142,16 @@ private:
     void btnConnectToServerClick();
     void portSockConnectFailed();
 
+    TMonitorUi FUi;
+    TSendMenus FMenus;
     int FTag = 0;
-    int FPortNum = 0;
+    // A child of the frame, deleted by it after the views that watch its ports.
+    TMonitorLink *FLink = nullptr;
     std::array<QComboBox *, 5> FProtocolBoxes{};
     QByteArray FSendData;
     int FSendItemNo = 1;
     // Text view, hex view and grid with their state (FHexCount, FHexAddress, FSnapCol).
     std::unique_ptr<TReceiveViews> FViews;
-    TReceiveBacklog FBacklog;
-    // Fires when waiting bytes are due to be shown.
-    QTimer *FDrainTimer = nullptr;
-    qint64 FSkippedBytes = 0;
-    qint64 FReceivedBytes = 0;
     bool FShutDown = false;
     // Errors of one operation, announced once each when it ends.
     QStringList *FErrorSink = nullptr;

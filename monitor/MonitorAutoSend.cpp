@@ -11,25 +11,25 @@
 // A click on the switch has already flipped it when this runs.
 void TfrmMonitor::actAutoSendExecute()
 {
-    actSendableUpdate(actAutoSend);
-    if (!actAutoSend->isEnabled())
+    actSendableUpdate(FUi.actAutoSend);
+    if (!FUi.actAutoSend->isEnabled())
         return;
-    if (btnAutoSend->Down())
-        tmrAutoSend->start();
+    if (FUi.btnAutoSend->Down())
+        FUi.tmrAutoSend->start();
     else
-        tmrAutoSend->stop();
+        FUi.tmrAutoSend->stop();
 }
 
 // Choosing an interval always switches auto-send on, connected or not; a timer already
 // running starts its new interval from now.
 void TfrmMonitor::popAutoSendClick(QAction *sender)
 {
-    for (QAction *item : std::as_const(AutoSendItems))
+    for (QAction *item : std::as_const(FMenus.AutoSendItems))
         item->setChecked(false);
     sender->setChecked(true);
-    pnlInterval->SetCaption(sender->text());
-    tmrAutoSend->setInterval(ItemTag(sender));
-    if (!tmrAutoSend->isActive())
-        tmrAutoSend->start();
-    btnAutoSend->SetDown(true);
+    FUi.pnlInterval->SetCaption(sender->text());
+    FUi.tmrAutoSend->setInterval(TSendMenus::ItemTag(sender));
+    if (!FUi.tmrAutoSend->isActive())
+        FUi.tmrAutoSend->start();
+    FUi.btnAutoSend->SetDown(true);
 }

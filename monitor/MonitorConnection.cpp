@@ -7,6 +7,7 @@
 #include "core/LineSettingMenus.h"
 #include "monitor/LineSettingPopups.h"
 #include "monitor/Monitor.h"
+#include "monitor/MonitorLink.h"
 #include "ports/SerialPort.h"
 #include "ports/StatusLightController.h"
 #include "ports/WinsockPort.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSignalBlocker>
 
 #include <exception>
 
@@ -35,11 +35,11 @@ void TfrmMonitor::ConnectConnectionControl()
     LinePopups = new TLineSettingPopups(this);
 
     const std::pair<QLabel *, QMenu *> labels[] = {
-        {labPortNumber, LinePopups->popComNumber}, {Label4, LinePopups->popComNumber},
-        {labBaudRate, LinePopups->popBaudRate},    {Label5, LinePopups->popBaudRate},
-        {labParities, LinePopups->popParity},      {Label6, LinePopups->popParity},
-        {labDataBits, LinePopups->popDataBits},    {Label7, LinePopups->popDataBits},
-        {labStopBits, LinePopups->popStopBits},    {Label8, LinePopups->popStopBits},
+        {FUi.labPortNumber, LinePopups->popComNumber}, {FUi.Label4, LinePopups->popComNumber},
+        {FUi.labBaudRate, LinePopups->popBaudRate},    {FUi.Label5, LinePopups->popBaudRate},
+        {FUi.labParities, LinePopups->popParity},      {FUi.Label6, LinePopups->popParity},
+        {FUi.labDataBits, LinePopups->popDataBits},    {FUi.Label7, LinePopups->popDataBits},
+        {FUi.labStopBits, LinePopups->popStopBits},    {FUi.Label8, LinePopups->popStopBits},
     };
     for (const auto &[label, menu] : labels)
         LinePopups->Attach(label, menu);
@@ -67,24 +67,28 @@ void TfrmMonitor::ConnectConnectionControl()
                 Guard([this, handler] { (this->*handler)(); });
         };
     };
-    connect(btnOpen, &QAbstractButton::clicked, this, guarded(&TfrmMonitor::btnOpenClick));
+    connect(FUi.btnOpen, &QAbstractButton::clicked, this, guarded(&TfrmMonitor::btnOpenClick));
     // Only the button that has just become ticked runs the handler.
-    for (QRadioButton *button : {radComPort, radWinSock}) {
+    for (QRadioButton *button : {FUi.radComPort, FUi.radWinSock}) {
         connect(button, &QRadioButton::toggled, this,
                 [run = guarded(&TfrmMonitor::radComPortClick)](bool ticked) {
                     if (ticked)
                         run();
                 });
     }
-    connect(chkServerMode, &QCheckBox::toggled, this, guarded(&TfrmMonitor::chkServerModeClick));
-    connect(btnConnectToServer, &QAbstractButton::clicked, this,
+    connect(FUi.chkServerMode, &QCheckBox::toggled, this,
+            guarded(&TfrmMonitor::chkServerModeClick));
+    connect(FUi.btnConnectToServer, &QAbstractButton::clicked, this,
             guarded(&TfrmMonitor::btnConnectToServerClick));
 
     // The client connects in the background: its outcome, and a peer coming or going, show when
     // they happen.
-    connect(portSock, &TApdWinsockPort::ConnectFailed, this, [this] { portSockConnectFailed(); });
-    connect(portSock, &TApdWinsockPort::Connected, this, guarded(&TfrmMonitor::UpdatePortState));
-    connect(portSock, &TApdWinsockPort::PeerClosed, this, guarded(&TfrmMonitor::UpdatePortState));
+    connect(FLink->portSock, &TApdWinsockPort::ConnectFailed, this,
+            [this] { portSockConnectFailed(); });
+    connect(FLink->portSock, &TApdWinsockPort::Connected, this,
+            guarded(&TfrmMonitor::UpdatePortState));
+    connect(FLink->portSock, &TApdWinsockPort::PeerClosed, this,
+            guarded(&TfrmMonitor::UpdatePortState));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,39 +109,10 @@ void TfrmMonitor::labConfigMouseDown(QLabel *sender, Qt::MouseButton button, con
 
 void TfrmMonitor::BuildPortMenu(QMenu *menu)
 {
-    portCom->SetOpen(false);
-    std::exception_ptr writeFailure;
-    try {
-        SetPortNumber(0);
-    } catch (...) {
-        writeFailure = std::current_exception();
-    }
-
-    QList<int> opened;
-    QHash<int, QString> devices;
-    {
-        // The probe is no change of the monitor's port: buttons and lights stay as they are.
-        const QSignalBlocker quiet(portCom);
-        for (int n = 1; n <= TApdComPort::MaxComNumber; ++n) {
-            try {
-                portCom->SetComNumber(n);
-                portCom->SetOpen(true);
-            } catch (const std::exception &) {
-                portCom->SetOpen(false);
-            }
-            if (portCom->Open()) {
-                opened.append(n);
-                devices.insert(n, portCom->DevicePath());
-            }
-            portCom->SetOpen(false);
-        }
-        // No number stays chosen: "Open" has nothing to reopen until a port is picked.
-        portCom->SetComNumber(0);
-    }
-    TLineSettingPopups::SetItems(menu, ProbedComNumberMenu(opened), devices);
-
-    if (writeFailure)
-        std::rethrow_exception(writeFailure);
+    const TMonitorLink::TProbe probe = FLink->ProbePorts();
+    TLineSettingPopups::SetItems(menu, ProbedComNumberMenu(probe.FOpened), probe.FDevices);
+    if (probe.FWriteFailure)
+        std::rethrow_exception(probe.FWriteFailure);
 }
 
 void TfrmMonitor::mnPortNumClick(QAction *item)
@@ -171,7 +146,7 @@ void TfrmMonitor::mnStopBitClick(QAction *item)
 void TfrmMonitor::btnOpenClick()
 {
     // The click has already flipped the toggle.
-    if (btnOpen->Down())
+    if (FUi.btnOpen->Down())
         ReopenPort();
     else
         ClosePort();
@@ -179,68 +154,68 @@ void TfrmMonitor::btnOpenClick()
 
 void TfrmMonitor::UseSerialPort()
 {
-    apdLights->SetComPort(portCom);
-    pnlComState->setVisible(true);
-    apdTerminal->SetComPort(portCom);
+    FLink->apdLights->SetComPort(FLink->portCom);
+    FUi.pnlComState->setVisible(true);
+    FUi.apdTerminal->SetComPort(FLink->portCom);
 }
 
 void TfrmMonitor::UseWinsockPort()
 {
-    apdLights->SetComPort(portSock);
-    apdTerminal->SetComPort(portSock);
-    pnlComState->setVisible(false);
-    labSockMessage->clear();
+    FLink->apdLights->SetComPort(FLink->portSock);
+    FUi.apdTerminal->SetComPort(FLink->portSock);
+    FUi.pnlComState->setVisible(false);
+    FUi.labSockMessage->clear();
     UpdatePortState();
 }
 
 void TfrmMonitor::radComPortClick()
 {
-    if (radComPort->isChecked()) {
+    if (FUi.radComPort->isChecked()) {
         UseSerialPort();
-        portSock->SetOpen(false);
+        FLink->portSock->SetOpen(false);
         // Unticking runs chkServerModeClick, which puts the TCP side back into client mode.
-        chkServerMode->setChecked(false);
+        FUi.chkServerMode->setChecked(false);
     } else {
         UseWinsockPort();
     }
-    apdTerminal->ClearAll();
+    FUi.apdTerminal->ClearAll();
     UpdatePortState();
 }
 
 void TfrmMonitor::chkServerModeClick()
 {
-    apdLights->SetMonitoring(false);
-    btnConnectToServer->setEnabled(!chkServerMode->isChecked());
-    if (chkServerMode->isChecked()) {
-        portSock->SetOpen(false);
-        portSock->SetWsMode(TWsMode::wsServer);
+    FLink->apdLights->SetMonitoring(false);
+    FUi.btnConnectToServer->setEnabled(!FUi.chkServerMode->isChecked());
+    if (FUi.chkServerMode->isChecked()) {
+        FLink->portSock->SetOpen(false);
+        FLink->portSock->SetWsMode(TWsMode::wsServer);
         // A port that cannot be listened on throws: the message and buttons stay as they were.
-        portSock->SetOpen(true);
-        labSockMessage->setText(u"Server mode"_s);
+        FLink->portSock->SetOpen(true);
+        FUi.labSockMessage->setText(u"Server mode"_s);
         UpdatePortState();
     } else {
-        portSock->SetOpen(false);
-        portSock->SetWsMode(TWsMode::wsClient);
-        labSockMessage->setText(u"Client mode"_s);
+        FLink->portSock->SetOpen(false);
+        FLink->portSock->SetWsMode(TWsMode::wsClient);
+        FUi.labSockMessage->setText(u"Client mode"_s);
         UpdatePortState();
     }
 }
 
 void TfrmMonitor::btnConnectToServerClick()
 {
-    apdLights->SetMonitoring(false);
+    FLink->apdLights->SetMonitoring(false);
     const std::optional<QString> address = AskAddress ? AskAddress(this) : std::nullopt;
     if (!address || FShutDown)
         return;
-    portSock->SetOpen(false);
-    portSock->SetWsMode(TWsMode::wsClient);
-    portSock->SetWsAddress(*address);
+    FLink->portSock->SetOpen(false);
+    FLink->portSock->SetWsMode(TWsMode::wsClient);
+    FLink->portSock->SetWsAddress(*address);
     // The outcome of an earlier attempt no longer holds.
-    if (labSockMessage->text().endsWith(ConnectFailedText))
-        labSockMessage->clear();
+    if (FUi.labSockMessage->text().endsWith(ConnectFailedText))
+        FUi.labSockMessage->clear();
     try {
         // Starts connecting and returns at once; Connected or ConnectFailed follows.
-        portSock->SetOpen(true);
+        FLink->portSock->SetOpen(true);
     } catch (const std::exception &) {
         portSockConnectFailed();
         return;
@@ -252,5 +227,5 @@ void TfrmMonitor::portSockConnectFailed()
 {
     if (FShutDown)
         return;
-    labSockMessage->setText(portSock->WsAddress() + u"\r\n"_s + ConnectFailedText);
+    FUi.labSockMessage->setText(FLink->portSock->WsAddress() + u"\r\n"_s + ConnectFailedText);
 }

@@ -4,6 +4,7 @@
 #include "core/ModemCommands.h"
 #include "core/SpecialChars.h"
 #include "monitor/Monitor.h"
+#include "monitor/MonitorLink.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/SerialPort.h"
 
@@ -13,18 +14,20 @@
 
 void TfrmMonitor::mnOrderToModemClick(QAction *sender)
 {
-    SendModemCommand(
-        ModemCommandBytes(TModemCmdKind::OrderToModem, sender->text(), ItemTag(sender)));
+    SendModemCommand(ModemCommandBytes(TModemCmdKind::OrderToModem, sender->text(),
+                                       TSendMenus::ItemTag(sender)));
 }
 
 void TfrmMonitor::btnModemStrCmdClick(QAction *sender)
 {
-    SendModemCommand(ModemCommandBytes(TModemCmdKind::StrCmd, sender->text(), ItemTag(sender)));
+    SendModemCommand(
+        ModemCommandBytes(TModemCmdKind::StrCmd, sender->text(), TSendMenus::ItemTag(sender)));
 }
 
 void TfrmMonitor::mnPPPClick(QAction *sender)
 {
-    SendModemCommand(ModemCommandBytes(TModemCmdKind::PPP, sender->text(), ItemTag(sender)));
+    SendModemCommand(
+        ModemCommandBytes(TModemCmdKind::PPP, sender->text(), TSendMenus::ItemTag(sender)));
 }
 
 // A port that closed while the menu was open refuses the write (it throws): nothing is sent
@@ -35,8 +38,8 @@ void TfrmMonitor::SendModemCommand(const QByteArray &command)
         return;
     // What arrived before the command still goes where the grid expected it.
     FlushReceived();
-    portCom->PutString(command);
-    FViews->FSnapCol = 1;
+    FLink->portCom->PutString(command);
+    FViews->SetSnapCol(1);
 }
 
 void TfrmMonitor::mnInsertDateClick(QAction *sender)
@@ -46,16 +49,16 @@ void TfrmMonitor::mnInsertDateClick(QAction *sender)
 
 void TfrmMonitor::mnInsertTestStrClick(QAction *sender)
 {
-    InsertMemoText(TestString(ItemTag(sender)));
+    InsertMemoText(TestString(TSendMenus::ItemTag(sender)));
 }
 
 // At the end of the selection, which stays as text but is no longer selected; the caret goes
 // right after the insert. The change runs the send box's change handler.
 void TfrmMonitor::InsertMemoText(const QString &s)
 {
-    QTextCursor cursor = memModify->textCursor();
+    QTextCursor cursor = FUi.memModify->textCursor();
     cursor.setPosition(cursor.selectionEnd());
     cursor.insertText(s);
-    memModify->setTextCursor(cursor);
-    memModify->setFocus();
+    FUi.memModify->setTextCursor(cursor);
+    FUi.memModify->setFocus();
 }

@@ -27,20 +27,20 @@ QString ProgramDir()
 
 void TfrmMonitor::ConnectSendMenus()
 {
-    for (size_t i = 0; i < btnSendItems.size(); ++i)
-        connect(btnSendItems[i], &QAbstractButton::clicked, this,
+    for (size_t i = 0; i < FUi.btnSendItems.size(); ++i)
+        connect(FUi.btnSendItems[i], &QAbstractButton::clicked, this,
                 [this, i] { btnSendItemClick(int(i) + 1); });
 
-    connect(actAutoSend, &QAction::triggered, this,
+    connect(FUi.actAutoSend, &QAction::triggered, this,
             [this] { Guard([this] { actAutoSendExecute(); }); });
 
     // Any mouse button opens a menu, at the pointer.
-    connect(pnlInterval, &TkvColorPanel::mouseDown, this,
-            [this] { popAutoSend->popup(QCursor::pos()); });
-    connect(btnModemCmd, &TkvGradiButton::mouseDown, this,
-            [this] { popModemCmd->popup(QCursor::pos()); });
-    connect(btnSpecialChars, &TkvGradiButton::mouseDown, this,
-            [this] { popSpecialChar->popup(QCursor::pos()); });
+    connect(FUi.pnlInterval, &TkvColorPanel::mouseDown, this,
+            [this] { FMenus.popAutoSend->popup(QCursor::pos()); });
+    connect(FUi.btnModemCmd, &TkvGradiButton::mouseDown, this,
+            [this] { FMenus.popModemCmd->popup(QCursor::pos()); });
+    connect(FUi.btnSpecialChars, &TkvGradiButton::mouseDown, this,
+            [this] { FMenus.popSpecialChar->popup(QCursor::pos()); });
 
     const auto each = [this](const QList<QAction *> &items,
                              void (TfrmMonitor::*handler)(QAction *)) {
@@ -48,12 +48,12 @@ void TfrmMonitor::ConnectSendMenus()
             connect(item, &QAction::triggered, this,
                     [this, item, handler] { Guard([&] { (this->*handler)(item); }); });
     };
-    each(AutoSendItems, &TfrmMonitor::popAutoSendClick);
-    each(OrderToModemItems, &TfrmMonitor::mnOrderToModemClick);
-    each(ModemStrCmdItems, &TfrmMonitor::btnModemStrCmdClick);
-    each(PPPItems, &TfrmMonitor::mnPPPClick);
-    each(InsertDateItems, &TfrmMonitor::mnInsertDateClick);
-    each(InsertTestStrItems, &TfrmMonitor::mnInsertTestStrClick);
+    each(FMenus.AutoSendItems, &TfrmMonitor::popAutoSendClick);
+    each(FMenus.OrderToModemItems, &TfrmMonitor::mnOrderToModemClick);
+    each(FMenus.ModemStrCmdItems, &TfrmMonitor::btnModemStrCmdClick);
+    each(FMenus.PPPItems, &TfrmMonitor::mnPPPClick);
+    each(FMenus.InsertDateItems, &TfrmMonitor::mnInsertDateClick);
+    each(FMenus.InsertTestStrItems, &TfrmMonitor::mnInsertTestStrClick);
 }
 
 void TfrmMonitor::btnSendItemClick(int tag)
@@ -63,14 +63,14 @@ void TfrmMonitor::btnSendItemClick(int tag)
 
 void TfrmMonitor::SelectSendItem(int itemNo)
 {
-    if (itemNo == FSendItemNo || itemNo < 1 || itemNo > int(btnSendItems.size()))
+    if (itemNo == FSendItemNo || itemNo < 1 || itemNo > int(FUi.btnSendItems.size()))
         return;
     const int shown = FSendItemNo;
     // The button the user pressed is already down; a failure puts the shown item's back.
     try {
         SaveSendItem();
     } catch (...) {
-        btnSendItems[size_t(shown - 1)]->SetDown(true);
+        FUi.btnSendItems[size_t(shown - 1)]->SetDown(true);
         throw;
     }
     FSendItemNo = itemNo;
@@ -80,10 +80,10 @@ void TfrmMonitor::SelectSendItem(int itemNo)
         // The send box still holds the text just saved under the shown item, which stays the
         // item shown: no later save can put that text into the other item's file.
         FSendItemNo = shown;
-        btnSendItems[size_t(shown - 1)]->SetDown(true);
+        FUi.btnSendItems[size_t(shown - 1)]->SetDown(true);
         throw;
     }
-    btnSendItems[size_t(itemNo - 1)]->SetDown(true);
+    FUi.btnSendItems[size_t(itemNo - 1)]->SetDown(true);
 }
 
 void TfrmMonitor::LoadSendItem()
@@ -91,15 +91,15 @@ void TfrmMonitor::LoadSendItem()
     const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
     QString text = FromCodePage(LoadSendItemFile(name));
     text.replace(u"\r\n"_s, u"\n"_s);
-    if (text != memModify->toPlainText())
-        memModify->setPlainText(text);
+    if (text != FUi.memModify->toPlainText())
+        FUi.memModify->setPlainText(text);
     RefreshSendData();
 }
 
 void TfrmMonitor::SaveSendItem()
 {
     const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
-    QString text = memModify->toPlainText();
+    QString text = FUi.memModify->toPlainText();
     text.replace(u"\n"_s, u"\r\n"_s);
     SaveSendItemFile(name, ToCodePage(text));
 }

@@ -64,11 +64,11 @@ void TReceiveViews::ShowReceivedData(const QByteArray &s)
 {
     if (s.isEmpty())
         return;
-    if (TextOn && FCrtTR)
+    if (FTextOn && FCrtTR)
         ShowText(s);
-    if (HexOn && FCrtHex)
+    if (FHexOn && FCrtHex)
         ShowHex(s);
-    if (GridOn && FGrdSnap)
+    if (FGridOn && FGrdSnap)
         ShowGrid(s);
 }
 
@@ -201,4 +201,29 @@ void TReceiveViews::ClearSnapGrid()
         FGrdSnap->SetCell(0, SnapRowReceived, u"Rcv"_s);
     }
     FSnapCol = 1;
+}
+
+qsizetype TReceiveViews::AlignSkip(qsizetype excess) const
+{
+    if (FHexOn)
+        excess -= (FHexCount + excess) % 16;
+    return excess;
+}
+
+qsizetype TReceiveViews::GridRoom() const
+{
+    return FGridOn && FGrdSnap ? qMax(0, FGrdSnap->ColCount() - FSnapCol) : 0;
+}
+
+void TReceiveViews::SkipBytes(qint64 count, const QByteArray &head)
+{
+    if (!head.isEmpty() && FGridOn && FGrdSnap)
+        ShowGrid(head);
+    if (FHexOn && FCrtHex) {
+        const quint32 rows = quint32((FHexCount + count) / 16);
+        FHexAddress = qint32(quint32(FHexAddress) + rows * 16u);
+        FHexCount = 0;
+        FCrtHex->WriteLn({});
+        WriteHexLabel();
+    }
 }

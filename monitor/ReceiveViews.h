@@ -24,16 +24,21 @@ public:
     static constexpr TColor CodeText = clYellow;
 
     // The switches; at start only the text view is on.
-    bool TextOn = true;
-    bool HexOn = false;
-    bool GridOn = false;
+    bool TextOn() const { return FTextOn; }
+    bool HexOn() const { return FHexOn; }
+    bool GridOn() const { return FGridOn; }
+    void SetTextOn(bool on) { FTextOn = on; }
+    void SetHexOn(bool on) { FHexOn = on; }
+    void SetGridOn(bool on) { FGridOn = on; }
 
     // Bytes in the current row of the hex view (0..15) and that row's offset, which counts
     // only bytes shown while the view was on and wraps at 32 bits.
-    int FHexCount = 0;
-    int FHexAddress = 0;
+    int HexCount() const { return FHexCount; }
+    int HexAddress() const { return FHexAddress; }
+    void SetHexAddress(int address) { FHexAddress = address; }
     // Next column of the "Rcv" row; the grid's column count when the row is full.
-    int FSnapCol = 1;
+    int SnapCol() const { return FSnapCol; }
+    void SetSnapCol(int col) { FSnapCol = col; }
 
     // Shows the bytes in the views that are on, in the order text, hex, grid.
     void ShowReceivedData(const QByteArray &s);
@@ -46,12 +51,26 @@ public:
     // Empties both data rows of the grid (titles rewritten); the column numbers stay.
     void ClearSnapGrid();
 
+    // Of `excess` waiting bytes to leave out, the most that keeps the hex view's rows whole.
+    qsizetype AlignSkip(qsizetype excess) const;
+    // Bytes the grid still takes.
+    qsizetype GridRoom() const;
+    // `count` bytes were left out: the grid still gets `head`, and the hex view starts a new
+    // row whose offset shows the gap.
+    void SkipBytes(qint64 count, const QByteArray &head);
+
 private:
     void ShowText(const QByteArray &s);
     void ShowHex(const QByteArray &s);
     void ShowGrid(const QByteArray &s);
     void WriteHexLabel();
 
+    bool FTextOn = true;
+    bool FHexOn = false;
+    bool FGridOn = false;
+    int FHexCount = 0;
+    int FHexAddress = 0;
+    int FSnapCol = 1;
     TkvCrtPanel *FCrtTR;
     TkvCrtPanel *FCrtHex;
     TStringGrid *FGrdSnap;

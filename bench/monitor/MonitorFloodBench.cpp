@@ -6,6 +6,7 @@
 #include "controls/TerminalView.h"
 #include "core/ProjectInc.h"
 #include "monitor/Monitor.h"
+#include "monitor/MonitorLink.h"
 #include "ports/SerialPort.h"
 #include "tests/support/PtyPair.h"
 
@@ -141,13 +142,13 @@ int main(int argc, char **argv)
         frame.resize(TMonitorUi::FrameWidth, 765);
         frame.show();
         frame.InitMonitor();
-        if (!frame.portCom->Open()) {
+        if (!frame.Link().portCom->Open()) {
             std::fprintf(stderr, "port did not open\n");
             return 1;
         }
-        frame.chkTrMonitor->setChecked(true);
-        frame.chkHexMonitor->setChecked(true);
-        frame.chkGridMonitor->setChecked(true);
+        frame.Ui().chkTrMonitor->setChecked(true);
+        frame.Ui().chkHexMonitor->setChecked(true);
+        frame.Ui().chkGridMonitor->setChecked(true);
 
         std::printf("monitor receive flood, text, hex and grid views on, %lld MB per run\n",
                     megabytes);
@@ -156,8 +157,8 @@ int main(int argc, char **argv)
         for (bool terminal : {false, true}) {
             // The terminal view watches the port by itself; detached, the figures are the
             // receive path's own.
-            frame.apdTerminal->SetComPort(terminal ? static_cast<TApdCustomComPort *>(frame.portCom)
-                                                   : nullptr);
+            frame.Ui().apdTerminal->SetComPort(
+                terminal ? static_cast<TApdCustomComPort *>(frame.Link().portCom) : nullptr);
             for (bool text : {true, false}) {
                 const QString file = home.filePath(text ? u"text.bin"_s : u"binary.bin"_s);
                 QFile out(file);

@@ -100,7 +100,9 @@ int main(int argc, char **argv)
     grdSnap.resize(367, 72);
     TReceiveViews views(&crtTR, &crtHex, &grdSnap);
     views.InitViews();
-    views.TextOn = views.HexOn = views.GridOn = true;
+    views.SetTextOn(true);
+    views.SetHexOn(true);
+    views.SetGridOn(true);
 
     QRandomGenerator random(1);
     const QByteArray data = MixedData(random);

@@ -59,15 +59,18 @@ protected:
         QObject::connect(&peer, &QTcpSocket::readyRead, [this] { peerReceived += peer.readAll(); });
         ASSERT_TRUE(WaitFor([this] { return port.PeerConnected(); }));
         view.SetComPort(&port);
+        QObject::connect(&view, &TAdTerminal::KeyBytes,
+                         [this](const QByteArray &bytes) { typed += bytes; });
     }
 
     TApdWinsockPort port;
     QTcpSocket peer;
     QByteArray peerReceived;
     TAdTerminal view;
+    QByteArray typed;
 };
 
-TEST_F(TerminalView, TypedKeysAreShownAndSent)
+TEST_F(TerminalView, TypedKeysAreShownAndHandedOut)
 {
     Press(view, Qt::Key_H, u"h"_s);
     Press(view, Qt::Key_I, u"i"_s);
@@ -78,11 +81,24 @@ TEST_F(TerminalView, TypedKeysAreShownAndSent)
     Press(view, Qt::Key_Return, u"\r"_s);
     Press(view, Qt::Key_F5); // no byte of its own: left to the window's shortcuts
 
-    // Enter is a lone CR, which the telnet rules pad with NUL on the wire.
+    EXPECT_EQ(typed.toHex(' '), "hi\b\t\x1b\x1b[A\r"_b.toHex(' '));
+    EXPECT_TRUE(view.Engine().RowText(0).startsWith(u"hi"_s)) << "half duplex: shown here too";
+
+    // Sent the way the monitor sends them, Enter is a lone CR, which the telnet rules pad with
+    // NUL on the wire.
+    port.PutString(typed);
     const QByteArray expected = "hi\b\t\x1b\x1b[A\r\0"_b;
     ASSERT_TRUE(WaitFor([&] { return peerReceived.size() >= expected.size(); }));
     EXPECT_EQ(peerReceived.toHex(' '), expected.toHex(' '));
-    EXPECT_TRUE(view.Engine().RowText(0).startsWith(u"hi"_s)) << "half duplex: shown here too";
+}
+
+TEST_F(TerminalView, TheViewNeverWritesToItsPortItself)
+{
+    Press(view, Qt::Key_Q, u"q"_s);
+    Press(view, Qt::Key_Return, u"\r"_s);
+    EXPECT_EQ(typed, "q\r"_b);
+    WaitFor([] { return false; }, 50);
+    EXPECT_TRUE(peerReceived.isEmpty());
 }
 
 TEST_F(TerminalView, ShowsWhatThePortReceivesWhileThePortKeepsIt)
@@ -105,12 +121,13 @@ TEST_F(TerminalView, ClosedPortGetsNothingAndNothingBreaks)
     EXPECT_TRUE(peerReceived.isEmpty());
 }
 
-TEST_F(TerminalView, ServerWithoutClientSwallowsTheKeyQuietly)
+TEST_F(TerminalView, ServerWithoutClientStillShowsTheKey)
 {
     peer.disconnectFromHost();
     ASSERT_TRUE(WaitFor([&] { return !port.PeerConnected(); }));
     Press(view, Qt::Key_Y, u"y"_s);
     EXPECT_TRUE(view.Engine().RowText(0).startsWith(u"y"_s));
+    EXPECT_EQ(typed, "y"_b);
 }
 
 TEST_F(TerminalView, AnotherPortDetachesThePrevious)

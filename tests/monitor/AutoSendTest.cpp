@@ -18,7 +18,7 @@ using AutoSend = SerialItemsFixture;
 QStringList CheckedItems(const TfrmMonitor &frame)
 {
     QStringList checked;
-    for (QAction *item : frame.AutoSendItems)
+    for (QAction *item : frame.Menus().AutoSendItems)
         if (item->isChecked())
             checked.append(item->text());
     return checked;
@@ -27,19 +27,19 @@ QStringList CheckedItems(const TfrmMonitor &frame)
 TEST_F(AutoSend, StartsOffAtOneSecond)
 {
     StartMonitor();
-    EXPECT_EQ(frame->pnlInterval->Caption(), u"1초"_s);
+    EXPECT_EQ(Find<TkvColorPanel>(*frame, "pnlInterval")->Caption(), u"1초"_s);
     EXPECT_EQ(CheckedItems(*frame), QStringList{u"1초"_s});
-    EXPECT_EQ(frame->mn1sec->text(), u"1초"_s);
-    EXPECT_FALSE(frame->btnAutoSend->Down());
-    EXPECT_FALSE(frame->tmrAutoSend->isActive());
-    EXPECT_EQ(frame->tmrAutoSend->interval(), 1000);
+    EXPECT_EQ(Find<QAction>(*frame, "mn1sec")->text(), u"1초"_s);
+    EXPECT_FALSE(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend")->Down());
+    EXPECT_FALSE(Find<QTimer>(*frame, "tmrAutoSend")->isActive());
+    EXPECT_EQ(Find<QTimer>(*frame, "tmrAutoSend")->interval(), 1000);
     const QStringList captions = {u"0.1초"_s, u"0.2초"_s, u"0.5초"_s, u"1초"_s,  u"2초"_s,
                                   u"5초"_s,   u"10초"_s,  u"20초"_s,  u"30초"_s, u"60초"_s};
     const QList<int> tags = {100, 200, 500, 1000, 2000, 5000, 10000, 20000, 30000, 60000};
-    ASSERT_EQ(frame->popAutoSend->actions().size(), captions.size());
+    ASSERT_EQ(Find<QMenu>(*frame, "popAutoSend")->actions().size(), captions.size());
     for (qsizetype i = 0; i < captions.size(); ++i) {
-        EXPECT_EQ(frame->popAutoSend->actions()[i]->text(), captions[i]);
-        EXPECT_EQ(TSendMenus::ItemTag(frame->popAutoSend->actions()[i]), tags[i]);
+        EXPECT_EQ(Find<QMenu>(*frame, "popAutoSend")->actions()[i]->text(), captions[i]);
+        EXPECT_EQ(TSendMenus::ItemTag(Find<QMenu>(*frame, "popAutoSend")->actions()[i]), tags[i]);
     }
 }
 
@@ -48,15 +48,15 @@ TEST_F(AutoSend, EveryTickSendsAFreshFrameUntilSwitchedOff)
 {
     StartMonitor();
     SetText(*frame, u":S:Z"_s);
-    frame->chk1->setCurrentIndex(3); // data
-    frame->chk2->setCurrentIndex(9); // CR LF
+    Find<QComboBox>(*frame, "chk1")->setCurrentIndex(3); // data
+    Find<QComboBox>(*frame, "chk2")->setCurrentIndex(9); // CR LF
 
-    Item(frame->popAutoSend, u"0.1초"_s)->trigger();
-    EXPECT_EQ(frame->pnlInterval->Caption(), u"0.1초"_s);
+    Item(Find<QMenu>(*frame, "popAutoSend"), u"0.1초"_s)->trigger();
+    EXPECT_EQ(Find<TkvColorPanel>(*frame, "pnlInterval")->Caption(), u"0.1초"_s);
     EXPECT_EQ(CheckedItems(*frame), QStringList{u"0.1초"_s});
-    EXPECT_TRUE(frame->btnAutoSend->Down());
-    EXPECT_TRUE(frame->tmrAutoSend->isActive());
-    EXPECT_EQ(frame->tmrAutoSend->interval(), 100);
+    EXPECT_TRUE(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend")->Down());
+    EXPECT_TRUE(Find<QTimer>(*frame, "tmrAutoSend")->isActive());
+    EXPECT_EQ(Find<QTimer>(*frame, "tmrAutoSend")->interval(), 100);
 
     const QByteArray frames = peer->read(4 * 6, 10000);
     ASSERT_EQ(frames.size(), 4 * 6);
@@ -69,16 +69,16 @@ TEST_F(AutoSend, EveryTickSendsAFreshFrameUntilSwitchedOff)
     }
     EXPECT_GT(distinct.size(), 1);
 
-    Click(frame->btnAutoSend);
-    EXPECT_FALSE(frame->btnAutoSend->Down());
-    EXPECT_FALSE(frame->tmrAutoSend->isActive());
+    Click(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend"));
+    EXPECT_FALSE(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend")->Down());
+    EXPECT_FALSE(Find<QTimer>(*frame, "tmrAutoSend")->isActive());
     peer->readAvailable(300); // what was already on its way
     EXPECT_EQ(peer->readAvailable(500), QByteArray());
 
     // The switch alone turns it on again, at the chosen interval.
-    Click(frame->btnAutoSend);
-    EXPECT_TRUE(frame->tmrAutoSend->isActive());
-    EXPECT_EQ(frame->tmrAutoSend->interval(), 100);
+    Click(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend"));
+    EXPECT_TRUE(Find<QTimer>(*frame, "tmrAutoSend")->isActive());
+    EXPECT_EQ(Find<QTimer>(*frame, "tmrAutoSend")->interval(), 100);
     EXPECT_EQ(peer->read(6, 10000).size(), 6);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
@@ -87,21 +87,21 @@ TEST_F(AutoSend, ChosenWhileClosedGoesOnOnceThePortOpens)
 {
     StartMonitor(false);
     SetText(*frame, u"AB"_s);
-    Item(frame->popAutoSend, u"0.2초"_s)->trigger();
-    EXPECT_TRUE(frame->btnAutoSend->Down());
-    EXPECT_FALSE(frame->btnAutoSend->isEnabled());
-    EXPECT_TRUE(frame->tmrAutoSend->isActive());
+    Item(Find<QMenu>(*frame, "popAutoSend"), u"0.2초"_s)->trigger();
+    EXPECT_TRUE(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend")->Down());
+    EXPECT_FALSE(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend")->isEnabled());
+    EXPECT_TRUE(Find<QTimer>(*frame, "tmrAutoSend")->isActive());
     EXPECT_EQ(peer->readAvailable(600), QByteArray());
 
     frame->SetPortNumber(7);
-    ASSERT_TRUE(frame->portCom->Open());
-    EXPECT_TRUE(frame->btnAutoSend->isEnabled());
+    ASSERT_TRUE(frame->Link().portCom->Open());
+    EXPECT_TRUE(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend")->isEnabled());
     EXPECT_EQ(peer->read(4, 10000), QByteArray("ABAB"));
 
     // Another interval while on keeps it on.
-    Item(frame->popAutoSend, u"0.5초"_s)->trigger();
-    EXPECT_TRUE(frame->btnAutoSend->Down());
-    EXPECT_EQ(frame->tmrAutoSend->interval(), 500);
+    Item(Find<QMenu>(*frame, "popAutoSend"), u"0.5초"_s)->trigger();
+    EXPECT_TRUE(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend")->Down());
+    EXPECT_EQ(Find<QTimer>(*frame, "tmrAutoSend")->interval(), 500);
     EXPECT_EQ(CheckedItems(*frame), QStringList{u"0.5초"_s});
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
@@ -111,12 +111,12 @@ TEST_F(AutoSend, LateTicksAreNotQueuedUp)
 {
     StartMonitor();
     SetText(*frame, u"A"_s);
-    Item(frame->popAutoSend, u"0.2초"_s)->trigger();
+    Item(Find<QMenu>(*frame, "popAutoSend"), u"0.2초"_s)->trigger();
     ASSERT_EQ(peer->read(1, 10000), QByteArray("A"));
 
     QThread::msleep(1200); // six intervals with no event handled
     WaitFor([] { return false; }, 100);
-    Click(frame->btnAutoSend);
+    Click(Find<TkvGradiSpeedButton>(*frame, "btnAutoSend"));
     const QByteArray after = peer->readAvailable(500);
     EXPECT_GE(after.size(), 1);
     EXPECT_LE(after.size(), 2);

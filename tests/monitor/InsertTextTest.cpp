@@ -50,17 +50,19 @@ TEST_F(InsertText, GoesToTheEndOfTheSelectionAndKeepsItsText)
     for (const auto &c : cases) {
         const QString item = QString::fromUtf16(c.item);
         SetText(*frame, QString::fromUtf16(c.text));
-        Select(frame->memModify, c.anchor, c.position);
-        frame->apdTerminal->setFocus();
-        QAction *action = Item(frame->popSpecialChar, item);
+        Select(Find<QPlainTextEdit>(*frame, "memModify"), c.anchor, c.position);
+        Find<TAdTerminal>(*frame, "apdTerminal")->setFocus();
+        QAction *action = Item(Find<QMenu>(*frame, "popSpecialChar"), item);
         ASSERT_NE(action, nullptr) << item.toStdString();
         action->trigger();
-        EXPECT_EQ(frame->memModify->toPlainText(), c.result) << item.toStdString();
+        EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), c.result)
+            << item.toStdString();
         if (c.result == QString::fromUtf16(c.text))
             continue; // a reminder of the notation does nothing
-        EXPECT_EQ(frame->memModify->textCursor().position(), c.caret) << item.toStdString();
-        EXPECT_FALSE(frame->memModify->textCursor().hasSelection());
-        EXPECT_TRUE(frame->memModify->hasFocus()) << item.toStdString();
+        EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->textCursor().position(), c.caret)
+            << item.toStdString();
+        EXPECT_FALSE(Find<QPlainTextEdit>(*frame, "memModify")->textCursor().hasSelection());
+        EXPECT_TRUE(Find<QPlainTextEdit>(*frame, "memModify")->hasFocus()) << item.toStdString();
     }
 }
 
@@ -68,9 +70,9 @@ TEST_F(InsertText, ClockCodeIsParsedIntoTheSendData)
 {
     StartMonitor(false);
     SetText(*frame, u"AB"_s);
-    Select(frame->memModify, 1, 1);
+    Select(Find<QPlainTextEdit>(*frame, "memModify"), 1, 1);
     const QByteArray before = QTime::currentTime().toString(u"HH"_s).toLatin1();
-    Item(frame->popSpecialChar, u":H  2자리 時"_s)->trigger();
+    Item(Find<QMenu>(*frame, "popSpecialChar"), u":H  2자리 時"_s)->trigger();
     const QByteArray after = QTime::currentTime().toString(u"HH"_s).toLatin1();
     const QByteArray data = frame->SendData();
     EXPECT_TRUE(data == "A" + before + "B" || data == "A" + after + "B") << data.toStdString();
@@ -79,13 +81,13 @@ TEST_F(InsertText, ClockCodeIsParsedIntoTheSendData)
 TEST_F(InsertText, AllByteValuesGroupGivesCount256)
 {
     StartMonitor(false);
-    Item(frame->popSpecialChar, u"$01 $02 $03..."_s)->trigger();
-    const QString text = frame->memModify->toPlainText();
+    Item(Find<QMenu>(*frame, "popSpecialChar"), u"$01 $02 $03..."_s)->trigger();
+    const QString text = Find<QPlainTextEdit>(*frame, "memModify")->toPlainText();
     EXPECT_EQ(text.size(), 770);
     EXPECT_TRUE(text.startsWith(u"{00 01 "_s));
     EXPECT_TRUE(text.endsWith(u"FE FF }"_s));
-    EXPECT_EQ(frame->grdCheckSum->Cell(1, 1), u"256"_s);
-    EXPECT_EQ(frame->grdCheckSum->Cell(2, 1), u"100"_s);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdCheckSum")->Cell(1, 1), u"256"_s);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdCheckSum")->Cell(2, 1), u"100"_s);
     QByteArray all(256, '\0');
     for (int i = 0; i < 256; ++i)
         all[i] = char(i);
@@ -96,7 +98,7 @@ TEST_F(InsertText, SpecialCharMenuIsAsDesigned)
 {
     StartMonitor(false);
     QStringList captions;
-    for (const QAction *action : frame->popSpecialChar->actions())
+    for (const QAction *action : Find<QMenu>(*frame, "popSpecialChar")->actions())
         captions.append(action->isSeparator() ? u"-"_s : action->text());
     EXPECT_EQ(
         captions,

@@ -11,7 +11,7 @@ void SerialItemsFixture::StartMonitor(bool portOpen)
     frame = MakeMonitor(0);
     peer = std::make_unique<PtyPeer>(pty.deviceB());
     ASSERT_TRUE(peer->isOpen());
-    ASSERT_EQ(frame->portCom->Open(), portOpen);
+    ASSERT_EQ(frame->Link().portCom->Open(), portOpen);
 }
 
 QAction *SerialItemsFixture::Item(QMenu *menu, const QString &caption)

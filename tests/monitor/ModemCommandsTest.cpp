@@ -94,12 +94,12 @@ const QRgb EchoBlue = qRgb(0x16, 0x83, 0xE4);
 TEST_F(ModemCommands, EveryItemPutsItsExactBytesOnTheLine)
 {
     StartMonitor();
-    frame->chkGridMonitor->setChecked(true);
-    frame->grdSnap->SetCell(1, 1, u"T"_s);
-    EXPECT_TRUE(frame->btnModemCmd->isEnabled());
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
+    Find<TStringGrid>(*frame, "grdSnap")->SetCell(1, 1, u"T"_s);
+    EXPECT_TRUE(Find<TkvGradiButton>(*frame, "btnModemCmd")->isEnabled());
 
     const QList<TSubmenu> expected = ExpectedMenu();
-    const QList<QAction *> entries = frame->popModemCmd->actions();
+    const QList<QAction *> entries = Find<QMenu>(*frame, "popModemCmd")->actions();
     ASSERT_EQ(entries.size(), expected.size());
     for (qsizetype s = 0; s < expected.size(); ++s) {
         const TSubmenu &want = expected[s];
@@ -119,48 +119,48 @@ TEST_F(ModemCommands, EveryItemPutsItsExactBytesOnTheLine)
                 continue;
             }
             EXPECT_EQ(items[i]->text(), item.caption);
-            frame->ReceiveViews().FSnapCol = 9;
+            frame->ReceiveViews().SetSnapCol(9);
             items[i]->trigger();
             EXPECT_EQ(peer->read(int(item.sent.size())), item.sent) << item.caption.toStdString();
-            EXPECT_EQ(frame->ReceiveViews().FSnapCol, 1) << item.caption.toStdString();
+            EXPECT_EQ(frame->ReceiveViews().SnapCol(), 1) << item.caption.toStdString();
         }
     }
     EXPECT_EQ(peer->readAvailable(300), QByteArray());
     // Commands are neither echoed nor clear the grid.
-    EXPECT_EQ(CountPixels(frame->crtTR, EchoBlue), 0);
-    EXPECT_EQ(frame->grdSnap->Cell(1, 1), u"T"_s);
+    EXPECT_EQ(CountPixels(Find<TkvCrtPanel>(*frame, "crtTR"), EchoBlue), 0);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(1, 1), u"T"_s);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(ModemCommands, PortClosedMeanwhileIsReportedAndNothingSent)
 {
     StartMonitor();
-    QAction *atz = Item(frame->popModemCmd, u"&0) ATZ"_s);
+    QAction *atz = Item(Find<QMenu>(*frame, "popModemCmd"), u"&0) ATZ"_s);
     ASSERT_NE(atz, nullptr);
     frame->ClosePort();
-    EXPECT_FALSE(frame->btnModemCmd->isEnabled());
-    frame->ReceiveViews().FSnapCol = 4;
+    EXPECT_FALSE(Find<TkvGradiButton>(*frame, "btnModemCmd")->isEnabled());
+    frame->ReceiveViews().SetSnapCol(4);
     atz->trigger();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(frame->ReceiveViews().FSnapCol, 4);
+    EXPECT_EQ(frame->ReceiveViews().SnapCol(), 4);
     frame->ReopenPort();
-    ASSERT_TRUE(frame->portCom->Open());
+    ASSERT_TRUE(frame->Link().portCom->Open());
     EXPECT_EQ(peer->readAvailable(300), QByteArray());
 }
 
 TEST_F(ModemCommands, AnswerFillsTheGridFromColumnOne)
 {
     StartMonitor();
-    frame->chkGridMonitor->setChecked(true);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
     ASSERT_TRUE(peer->write("xyz"));
-    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 4; }));
-    Item(frame->popModemCmd, u"&0) ATI     - 모뎀 정보"_s)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().SnapCol() == 4; }));
+    Item(Find<QMenu>(*frame, "popModemCmd"), u"&0) ATI     - 모뎀 정보"_s)->trigger();
     ASSERT_EQ(peer->read(5), QByteArray("ATI\r\n"));
     ASSERT_TRUE(peer->write("OK"));
-    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 3; }));
-    EXPECT_EQ(frame->grdSnap->Cell(1, 2), u"O"_s);
-    EXPECT_EQ(frame->grdSnap->Cell(2, 2), u"K"_s);
-    EXPECT_EQ(frame->grdSnap->Cell(3, 2), u"z"_s);
+    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().SnapCol() == 3; }));
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(1, 2), u"O"_s);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(2, 2), u"K"_s);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(3, 2), u"z"_s);
 }
 
 TEST_F(ModemCommands, MenusOpenAtThePointerOnAnyMouseButton)
@@ -170,9 +170,10 @@ TEST_F(ModemCommands, MenusOpenAtThePointerOnAnyMouseButton)
     {
         QWidget *widget;
         QMenu *menu;
-    } cases[] = {{frame->btnModemCmd, frame->popModemCmd},
-                 {frame->btnSpecialChars, frame->popSpecialChar},
-                 {frame->pnlInterval, frame->popAutoSend}};
+    } cases[] = {
+        {Find<TkvGradiButton>(*frame, "btnModemCmd"), Find<QMenu>(*frame, "popModemCmd")},
+        {Find<TkvGradiButton>(*frame, "btnSpecialChars"), Find<QMenu>(*frame, "popSpecialChar")},
+        {Find<TkvColorPanel>(*frame, "pnlInterval"), Find<QMenu>(*frame, "popAutoSend")}};
     for (const auto &c : cases) {
         for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
             QTest::mousePress(c.widget, button);

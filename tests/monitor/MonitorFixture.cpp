@@ -1,7 +1,6 @@
 #include "tests/monitor/MonitorFixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -86,18 +85,7 @@ void MonitorFixture::Press(TfrmMonitor &frame, int key)
 
 void MonitorFixture::SetText(TfrmMonitor &frame, const QString &text)
 {
-    frame.memModify->setPlainText(text);
-}
-
-bool WaitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    Find<QPlainTextEdit>(frame, "memModify")->setPlainText(text);
 }
 
 int CountPixels(QWidget *widget, QRgb colour)

@@ -2,7 +2,9 @@
 
 #include "core/ProjectInc.h"
 #include "monitor/Monitor.h"
+#include "monitor/MonitorLink.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/WaitFor.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -33,12 +35,19 @@ protected:
     static void Press(TfrmMonitor &frame, int key);
     static void SetText(TfrmMonitor &frame, const QString &text);
 
+    // A component of the frame by its object name; a missing one fails the test.
+    template<class T = QWidget>
+    static T *Find(const QObject &frame, const char *name)
+    {
+        T *child = frame.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << "no " << name;
+        return child;
+    }
+
     TempHome home;
     std::unique_ptr<TkvPrjInfo> info;
     QStringList errors;
 };
 
-// Spins the event loop until `done` holds or `timeoutMs` passed.
-bool WaitFor(const std::function<bool()> &done, int timeoutMs = 5000);
 // Pixels of one colour in a widget's current look.
 int CountPixels(QWidget *widget, QRgb colour);

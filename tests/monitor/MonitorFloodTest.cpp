@@ -93,14 +93,15 @@ TEST_F(MonitorFlood, InputIsServedAndEveryByteIsCounted)
     ASSERT_TRUE(pty.isReady());
     WriteIni("[ports]\nCOM3=" + pty.deviceA().toUtf8() + "\n[comport0]\nPort num=3\n");
     auto frame = MakeMonitor(0);
-    ASSERT_TRUE(frame->portCom->Open());
-    frame->chkHexMonitor->setChecked(true);
-    frame->chkGridMonitor->setChecked(true);
+    ASSERT_TRUE(frame->Link().portCom->Open());
+    Find<QCheckBox>(*frame, "chkHexMonitor")->setChecked(true);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
 
     Flooder flooder(pty.deviceB());
     ASSERT_TRUE(flooder.IsRunning());
     auto received = [&] {
-        return qint64(quint32(frame->ReceiveViews().FHexAddress)) + frame->ReceiveViews().FHexCount;
+        return qint64(quint32(frame->ReceiveViews().HexAddress()))
+            + frame->ReceiveViews().HexCount();
     };
     qsizetype peakPending = 0;
     auto sample = [&] {
@@ -110,10 +111,13 @@ TEST_F(MonitorFlood, InputIsServedAndEveryByteIsCounted)
     ASSERT_TRUE(WaitFor([&] { return sample() || received() > 256 * 1024; }, 30000));
 
     // A key typed while the data pours in is served while it still pours in.
-    QCoreApplication::postEvent(frame->memModify,
+    QCoreApplication::postEvent(Find<QPlainTextEdit>(*frame, "memModify"),
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s));
-    EXPECT_TRUE(
-        WaitFor([&] { return sample() || frame->memModify->toPlainText() == u"x"_s; }, 20000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return sample() || Find<QPlainTextEdit>(*frame, "memModify")->toPlainText() == u"x"_s;
+        },
+        20000));
     const qint64 receivedWhenServed = received();
     EXPECT_TRUE(
         WaitFor([&] { return sample() || received() > receivedWhenServed + 64 * 1024; }, 20000));
@@ -122,6 +126,6 @@ TEST_F(MonitorFlood, InputIsServedAndEveryByteIsCounted)
     // The hex offset accounts for every byte, shown or skipped, so it ends at the total.
     EXPECT_TRUE(WaitFor([&] { return sample() || received() == flooder.Written(); }, 30000))
         << received() << " of " << flooder.Written();
-    EXPECT_LE(peakPending, TfrmMonitor::ReceiveBacklogLimit + 1024 * 1024);
-    EXPECT_EQ(frame->ReceiveViews().FSnapCol, 501);
+    EXPECT_LE(peakPending, TMonitorLink::ReceiveBacklogLimit + 1024 * 1024);
+    EXPECT_EQ(frame->ReceiveViews().SnapCol(), 501);
 }

@@ -129,7 +129,7 @@ TEST_F(LineMenus, ItemsAndTagsAsDesigned)
     for (const char16_t *pick : {u"1 Stop bit", u"2 Stop bit"})
         ItemCalled(pop.popStopBits, QString::fromUtf16(pick))->trigger();
     EXPECT_TRUE(ItemCalled(pop.popStopBits, u"1 Stop bit"_s)->isChecked());
-    EXPECT_EQ(frame->labStopBits->text(), u"2"_s);
+    EXPECT_EQ(Find<QLabel>(*frame, "labStopBits")->text(), u"2"_s);
 }
 
 // Values picked without a port: shown and stored as given.
@@ -146,18 +146,21 @@ TEST_F(LineMenus, PickedValuesAreShownAndStored)
         const char16_t *key;
         const char16_t *stored;
     } cases[] = {
-        {pop.popBaudRate, u"9600", frame->labBaudRate, u"9600", u"Baud rate", u"9600"},
-        {pop.popBaudRate, u"115200", frame->labBaudRate, u"115200", u"Baud rate", u"115200"},
-        {pop.popStopBits, u"1.5 Stop bit", frame->labStopBits, u"1.5", u"Stop bits", u"5"},
-        {pop.popParity, u"Space", frame->labParities, u"space", u"Parity", u"4"},
-        {pop.popDataBits, u"7 Bit", frame->labDataBits, u"7", u"Data bits", u"7"},
+        {pop.popBaudRate, u"9600", Find<QLabel>(*frame, "labBaudRate"), u"9600", u"Baud rate",
+         u"9600"},
+        {pop.popBaudRate, u"115200", Find<QLabel>(*frame, "labBaudRate"), u"115200", u"Baud rate",
+         u"115200"},
+        {pop.popStopBits, u"1.5 Stop bit", Find<QLabel>(*frame, "labStopBits"), u"1.5",
+         u"Stop bits", u"5"},
+        {pop.popParity, u"Space", Find<QLabel>(*frame, "labParities"), u"space", u"Parity", u"4"},
+        {pop.popDataBits, u"7 Bit", Find<QLabel>(*frame, "labDataBits"), u"7", u"Data bits", u"7"},
     };
     for (const auto &c : cases) {
         ItemCalled(c.menu, QString::fromUtf16(c.item))->trigger();
         EXPECT_EQ(c.label->text(), QString::fromUtf16(c.shown));
         EXPECT_EQ(IniValue(u"comport1"_s, QString::fromUtf16(c.key)), QString::fromUtf16(c.stored));
     }
-    EXPECT_EQ(frame->portCom->StopBits(), 5);
+    EXPECT_EQ(frame->Link().portCom->StopBits(), 5);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
@@ -170,10 +173,10 @@ TEST_F(LineMenus, BaudRateIsPickedWithTheLeftButtonOnly)
     const QPoint at = menu->actionGeometry(ItemCalled(menu, u"300"_s)).center();
 
     QTest::mouseClick(menu, Qt::RightButton, {}, at);
-    EXPECT_EQ(frame->labBaudRate->text(), u"115200"_s);
+    EXPECT_EQ(Find<QLabel>(*frame, "labBaudRate")->text(), u"115200"_s);
     EXPECT_TRUE(menu->isVisible());
     QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-    EXPECT_EQ(frame->labBaudRate->text(), u"300"_s);
+    EXPECT_EQ(Find<QLabel>(*frame, "labBaudRate")->text(), u"300"_s);
     EXPECT_EQ(IniValue(u"comport0"_s, u"Baud rate"_s), u"300"_s);
 
     // The other menus take either button.
@@ -182,15 +185,15 @@ TEST_F(LineMenus, BaudRateIsPickedWithTheLeftButtonOnly)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(parity));
     QTest::mouseClick(parity, Qt::RightButton, {},
                       parity->actionGeometry(ItemCalled(parity, u"Odd"_s)).center());
-    EXPECT_EQ(frame->labParities->text(), u"odd"_s);
+    EXPECT_EQ(Find<QLabel>(*frame, "labParities")->text(), u"odd"_s);
 }
 
 TEST_F(LineMenus, UnknownStoredParityIsWrittenBackAndChangesNothing)
 {
     WriteIni("[comport0]\nParity=7\n");
     auto frame = MakeMonitor(0);
-    EXPECT_EQ(frame->labParities->text(), QString());
-    EXPECT_EQ(frame->portCom->Parity(), TParity::pNone);
+    EXPECT_EQ(Find<QLabel>(*frame, "labParities")->text(), QString());
+    EXPECT_EQ(frame->Link().portCom->Parity(), TParity::pNone);
     EXPECT_EQ(IniValue(u"comport0"_s, u"Parity"_s), u"7"_s);
     EXPECT_EQ(
         SectionKeys(u"comport0"_s),
@@ -205,7 +208,7 @@ TEST_F(LineMenus, LabelMenuComesUpWhenTheSettingsFileRefusesWrites)
     auto frame = MakeMonitor(0);
     ASSERT_TRUE(QFile::remove(home.file(u"Tolvane.ini"_s)));
     ASSERT_TRUE(QDir(home.dir()).mkdir(u"Tolvane.ini"_s));
-    QTest::mouseClick(frame->labBaudRate, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(Find<QLabel>(*frame, "labBaudRate"), Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
     EXPECT_TRUE(errors[0].contains(u"Tolvane.ini"_s)) << errors[0].toStdString();
     EXPECT_TRUE(frame->LinePopups->popBaudRate->isVisible());
@@ -226,7 +229,8 @@ protected:
         frame = MakeMonitor(0);
         peer = std::make_unique<PtyPeer>(pty.deviceB());
         ASSERT_TRUE(peer->isOpen());
-        ASSERT_TRUE(frame->portCom->Open()) << frame->labPortNumber->toolTip().toStdString();
+        ASSERT_TRUE(frame->Link().portCom->Open())
+            << Find<QLabel>(*frame, "labPortNumber")->toolTip().toStdString();
     }
 
     void TearDown() override
@@ -238,10 +242,10 @@ protected:
     // Serial state as the buttons and lights show it.
     void ExpectOpen(bool open)
     {
-        EXPECT_EQ(frame->portCom->Open(), open);
-        EXPECT_EQ(frame->btnOpen->Down(), open);
-        EXPECT_EQ(frame->btnModemCmd->isEnabled(), open);
-        EXPECT_EQ(frame->apdLights->Monitoring(), open);
+        EXPECT_EQ(frame->Link().portCom->Open(), open);
+        EXPECT_EQ(Find<TkvGradiSpeedButton>(*frame, "btnOpen")->Down(), open);
+        EXPECT_EQ(Find<TkvGradiButton>(*frame, "btnModemCmd")->isEnabled(), open);
+        EXPECT_EQ(frame->Link().apdLights->Monitoring(), open);
     }
 
     PtyPair pty;
@@ -253,20 +257,20 @@ protected:
 TEST_F(SerialLines, OpenButtonClosesAndReopensTheSamePort)
 {
     ExpectOpen(true);
-    EXPECT_EQ(frame->labPortNumber->toolTip(), pty.deviceA());
+    EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->toolTip(), pty.deviceA());
 
-    QTest::mouseClick(frame->btnOpen, Qt::LeftButton);
+    QTest::mouseClick(Find<TkvGradiSpeedButton>(*frame, "btnOpen"), Qt::LeftButton);
     ExpectOpen(false);
-    EXPECT_EQ(frame->labPortNumber->text(), u"7"_s);
-    EXPECT_TRUE(frame->btnOpen->isEnabled());
+    EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->text(), u"7"_s);
+    EXPECT_TRUE(Find<TkvGradiSpeedButton>(*frame, "btnOpen")->isEnabled());
     EXPECT_EQ(IniValue(u"comport0"_s, u"Port num"_s), u"7"_s);
 
-    QTest::mouseClick(frame->btnOpen, Qt::LeftButton);
+    QTest::mouseClick(Find<TkvGradiSpeedButton>(*frame, "btnOpen"), Qt::LeftButton);
     ExpectOpen(true);
-    EXPECT_EQ(frame->portCom->ComNumber(), 7);
-    frame->chkGridMonitor->setChecked(true);
+    EXPECT_EQ(frame->Link().portCom->ComNumber(), 7);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
     ASSERT_TRUE(peer->write("hi"));
-    EXPECT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 3; }));
+    EXPECT_TRUE(WaitFor([&] { return frame->ReceiveViews().SnapCol() == 3; }));
 }
 
 TEST_F(SerialLines, LeftClickOnAnyLabelClosesThePortAndShowsItsMenu)
@@ -275,23 +279,23 @@ TEST_F(SerialLines, LeftClickOnAnyLabelClosesThePortAndShowsItsMenu)
     {
         QLabel *label;
         QMenu *menu;
-    } cases[] = {{frame->labBaudRate, frame->LinePopups->popBaudRate},
-                 {frame->Label6, frame->LinePopups->popParity},
-                 {frame->labPortNumber, frame->LinePopups->popComNumber},
-                 {frame->Label8, frame->LinePopups->popStopBits}};
+    } cases[] = {{Find<QLabel>(*frame, "labBaudRate"), frame->LinePopups->popBaudRate},
+                 {Find<QLabel>(*frame, "Label6"), frame->LinePopups->popParity},
+                 {Find<QLabel>(*frame, "labPortNumber"), frame->LinePopups->popComNumber},
+                 {Find<QLabel>(*frame, "Label8"), frame->LinePopups->popStopBits}};
     for (const auto &c : cases) {
         ItemCalled(frame->LinePopups->popComNumber,
                    frame->LinePopups->popComNumber->actions().size() == 14 ? u"COM &7"_s
                                                                            : u"COM7"_s)
             ->trigger();
-        ASSERT_TRUE(frame->portCom->Open());
+        ASSERT_TRUE(frame->Link().portCom->Open());
         EXPECT_EQ(IniValue(u"comport0"_s, u"Port num"_s), u"7"_s);
 
         QTest::mousePress(c.label, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::mouseRelease(c.label, Qt::LeftButton, {}, QPoint(3, 3));
         ExpectOpen(false);
-        EXPECT_EQ(frame->labPortNumber->text(), u"X"_s);
-        EXPECT_FALSE(frame->btnOpen->isEnabled());
+        EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->text(), u"X"_s);
+        EXPECT_FALSE(Find<TkvGradiSpeedButton>(*frame, "btnOpen")->isEnabled());
         EXPECT_EQ(IniValue(u"comport0"_s, u"Port num"_s), u"0"_s);
         EXPECT_TRUE(c.menu->isVisible()) << c.label->objectName().toStdString();
 
@@ -312,11 +316,11 @@ TEST_F(SerialLines, LeftClickOnAnyLabelClosesThePortAndShowsItsMenu)
     // The port stays closed until a number is picked again; "Close Port" stores none.
     ItemCalled(frame->LinePopups->popComNumber, u"COM8"_s)->trigger();
     ExpectOpen(true);
-    EXPECT_EQ(frame->labPortNumber->text(), u"8"_s);
+    EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->text(), u"8"_s);
     EXPECT_EQ(IniValue(u"comport0"_s, u"Port num"_s), u"8"_s);
     ItemCalled(frame->LinePopups->popComNumber, u"Close Port"_s)->trigger();
     ExpectOpen(false);
-    EXPECT_EQ(frame->labPortNumber->text(), u"X"_s);
+    EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->text(), u"X"_s);
     EXPECT_EQ(IniValue(u"comport0"_s, u"Port num"_s), u"0"_s);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
@@ -324,22 +328,23 @@ TEST_F(SerialLines, LeftClickOnAnyLabelClosesThePortAndShowsItsMenu)
 TEST_F(SerialLines, RightClickShowsTheLabelsMenuWithoutRebuild)
 {
     const QPoint at(3, 3);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, frame->labDataBits->mapToGlobal(at));
-    QApplication::sendEvent(frame->labDataBits, &event);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                            Find<QLabel>(*frame, "labDataBits")->mapToGlobal(at));
+    QApplication::sendEvent(Find<QLabel>(*frame, "labDataBits"), &event);
     EXPECT_TRUE(frame->LinePopups->popDataBits->isVisible());
     ExpectOpen(true);
     EXPECT_EQ(Captions(frame->LinePopups->popComNumber).first(), u"COM &1"_s);
 
     // A right press is no left press.
-    QTest::mousePress(frame->Label4, Qt::RightButton, {}, at);
-    QTest::mouseRelease(frame->Label4, Qt::RightButton, {}, at);
+    QTest::mousePress(Find<QLabel>(*frame, "Label4"), Qt::RightButton, {}, at);
+    QTest::mouseRelease(Find<QLabel>(*frame, "Label4"), Qt::RightButton, {}, at);
     ExpectOpen(true);
 }
 
 TEST_F(SerialLines, PortHeldByTheOtherMonitorIsLeftOut)
 {
     auto right = MakeMonitor(1);
-    QTest::mouseClick(right->labPortNumber, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(Find<QLabel>(*right, "labPortNumber"), Qt::LeftButton, {}, QPoint(3, 3));
     const QStringList captions = Captions(right->LinePopups->popComNumber);
     EXPECT_FALSE(captions.contains(u"COM7"_s)) << captions.join(u' ').toStdString();
     EXPECT_TRUE(captions.contains(u"COM8"_s)) << captions.join(u' ').toStdString();
@@ -347,54 +352,55 @@ TEST_F(SerialLines, PortHeldByTheOtherMonitorIsLeftOut)
     // The probe leaves Monitor A's port as it was.
     ExpectOpen(true);
     ASSERT_TRUE(peer->write("x"));
-    frame->chkGridMonitor->setChecked(true);
-    EXPECT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 2; }));
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
+    EXPECT_TRUE(WaitFor([&] { return frame->ReceiveViews().SnapCol() == 2; }));
 }
 
 TEST_F(SerialLines, PortThatFailsToOpenShowsXWithTheReason)
 {
     ItemCalled(frame->LinePopups->popComNumber, u"COM &9"_s)->trigger();
     ExpectOpen(false);
-    EXPECT_EQ(frame->labPortNumber->text(), u"X"_s);
-    EXPECT_TRUE(frame->labPortNumber->toolTip().contains(u"/dev/tolvane-no-such-device"_s))
-        << frame->labPortNumber->toolTip().toStdString();
+    EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->text(), u"X"_s);
+    EXPECT_TRUE(
+        Find<QLabel>(*frame, "labPortNumber")->toolTip().contains(u"/dev/tolvane-no-such-device"_s))
+        << Find<QLabel>(*frame, "labPortNumber")->toolTip().toStdString();
     EXPECT_EQ(IniValue(u"comport0"_s, u"Port num"_s), u"0"_s);
-    EXPECT_FALSE(frame->btnOpen->isEnabled());
+    EXPECT_FALSE(Find<TkvGradiSpeedButton>(*frame, "btnOpen")->isEnabled());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(SerialLines, StopBitsOneAndAHalfOnTheOpenPort)
 {
     ItemCalled(frame->LinePopups->popStopBits, u"1.5 Stop bit"_s)->trigger();
-    EXPECT_EQ(frame->labStopBits->text(), u"1.5"_s);
-    EXPECT_EQ(frame->portCom->StopBits(), 5);
+    EXPECT_EQ(Find<QLabel>(*frame, "labStopBits")->text(), u"1.5"_s);
+    EXPECT_EQ(frame->Link().portCom->StopBits(), 5);
     EXPECT_EQ(IniValue(u"comport0"_s, u"Stop bits"_s), u"5"_s);
     ExpectOpen(true);
 }
 
 TEST_F(SerialLines, WinSockModeLeavesTheSerialPortReceiving)
 {
-    frame->chkGridMonitor->setChecked(true);
-    frame->radWinSock->click();
-    EXPECT_TRUE(frame->portCom->Open());
-    EXPECT_FALSE(frame->btnOpen->isEnabled());
-    EXPECT_FALSE(frame->btnOpen->Down());
-    EXPECT_FALSE(frame->btnModemCmd->isEnabled());
-    EXPECT_FALSE(frame->apdLights->Monitoring());
-    EXPECT_EQ(frame->apdLights->ComPort(), frame->portSock);
-    EXPECT_EQ(frame->apdTerminal->ComPort(), frame->portSock);
-    EXPECT_TRUE(frame->pnlComState->isHidden());
-    EXPECT_EQ(frame->labSockMessage->text(), QString());
-    EXPECT_TRUE(frame->btnConnectToServer->isEnabled());
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
+    Find<QRadioButton>(*frame, "radWinSock")->click();
+    EXPECT_TRUE(frame->Link().portCom->Open());
+    EXPECT_FALSE(Find<TkvGradiSpeedButton>(*frame, "btnOpen")->isEnabled());
+    EXPECT_FALSE(Find<TkvGradiSpeedButton>(*frame, "btnOpen")->Down());
+    EXPECT_FALSE(Find<TkvGradiButton>(*frame, "btnModemCmd")->isEnabled());
+    EXPECT_FALSE(frame->Link().apdLights->Monitoring());
+    EXPECT_EQ(frame->Link().apdLights->ComPort(), frame->Link().portSock);
+    EXPECT_EQ(Find<TAdTerminal>(*frame, "apdTerminal")->ComPort(), frame->Link().portSock);
+    EXPECT_TRUE(Find<QWidget>(*frame, "pnlComState")->isHidden());
+    EXPECT_EQ(Find<QLabel>(*frame, "labSockMessage")->text(), QString());
+    EXPECT_TRUE(Find<TkvGradiButton>(*frame, "btnConnectToServer")->isEnabled());
 
     ASSERT_TRUE(peer->write("abc"));
-    EXPECT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 4; }));
+    EXPECT_TRUE(WaitFor([&] { return frame->ReceiveViews().SnapCol() == 4; }));
 
-    frame->radComPort->click();
+    Find<QRadioButton>(*frame, "radComPort")->click();
     ExpectOpen(true);
-    EXPECT_FALSE(frame->pnlComState->isHidden());
-    EXPECT_EQ(frame->apdLights->ComPort(), frame->portCom);
-    EXPECT_EQ(frame->apdTerminal->ComPort(), frame->portCom);
+    EXPECT_FALSE(Find<QWidget>(*frame, "pnlComState")->isHidden());
+    EXPECT_EQ(frame->Link().apdLights->ComPort(), frame->Link().portCom);
+    EXPECT_EQ(Find<TAdTerminal>(*frame, "apdTerminal")->ComPort(), frame->Link().portCom);
 }
 
 // Monitor A listens on the "Tcp port" of its section; Monitor B connects to it by address.
@@ -408,25 +414,25 @@ protected:
         WriteIni("[comport0]\nTcp port=" + QByteArray::number(port) + "\n");
         a = MakeMonitor(0);
         b = MakeMonitor(1);
-        EXPECT_EQ(a->portSock->WsPort(), port);
-        EXPECT_EQ(b->portSock->WsPort(), 23);
+        EXPECT_EQ(a->Link().portSock->WsPort(), port);
+        EXPECT_EQ(b->Link().portSock->WsPort(), 23);
     }
 
     void StartServer()
     {
-        a->radWinSock->click();
-        EXPECT_EQ(a->labSockMessage->text(), QString());
-        a->chkServerMode->click();
-        ASSERT_TRUE(a->portSock->Open()) << errors.join(u'\n').toStdString();
-        EXPECT_EQ(a->portSock->ListenPort(), port);
+        Find<QRadioButton>(*a, "radWinSock")->click();
+        EXPECT_EQ(Find<QLabel>(*a, "labSockMessage")->text(), QString());
+        Find<QCheckBox>(*a, "chkServerMode")->click();
+        ASSERT_TRUE(a->Link().portSock->Open()) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(a->Link().portSock->ListenPort(), port);
     }
 
     // Monitor B connects through its address dialog, answered with `address`.
     void Connect(const std::optional<QString> &address)
     {
-        b->radWinSock->click();
+        Find<QRadioButton>(*b, "radWinSock")->click();
         b->AskAddress = [address](QWidget *) { return address; };
-        QTest::mouseClick(b->btnConnectToServer, Qt::LeftButton);
+        QTest::mouseClick(Find<TkvGradiButton>(*b, "btnConnectToServer"), Qt::LeftButton);
     }
 
     QString Local() const { return u"127.0.0.1:"_s + QString::number(port); }
@@ -439,42 +445,49 @@ protected:
 TEST_F(TcpLines, ServerAndClientExchangeBytesUnderTheTelnetRules)
 {
     StartServer();
-    EXPECT_EQ(a->labSockMessage->text(), u"Server mode"_s);
-    EXPECT_FALSE(a->btnConnectToServer->isEnabled());
-    EXPECT_TRUE(a->apdLights->Monitoring());
+    EXPECT_EQ(Find<QLabel>(*a, "labSockMessage")->text(), u"Server mode"_s);
+    EXPECT_FALSE(Find<TkvGradiButton>(*a, "btnConnectToServer")->isEnabled());
+    EXPECT_TRUE(a->Link().apdLights->Monitoring());
 
     Connect(Local());
-    ASSERT_TRUE(WaitFor([&] { return b->portSock->Open() && a->portSock->PeerConnected(); }));
-    EXPECT_TRUE(b->apdLights->Monitoring());
-    EXPECT_FALSE(b->btnOpen->isEnabled());
-    EXPECT_EQ(b->apdTerminal->ComPort(), b->portSock);
+    ASSERT_TRUE(
+        WaitFor([&] { return b->Link().portSock->Open() && a->Link().portSock->PeerConnected(); }));
+    EXPECT_TRUE(b->Link().apdLights->Monitoring());
+    EXPECT_FALSE(Find<TkvGradiSpeedButton>(*b, "btnOpen")->isEnabled());
+    EXPECT_EQ(Find<TAdTerminal>(*b, "apdTerminal")->ComPort(), b->Link().portSock);
 
     // 255 and CR, which the telnet rules escape on the wire, arrive as sent both ways.
-    a->chkGridMonitor->setChecked(true);
-    b->chkGridMonitor->setChecked(true);
+    Find<QCheckBox>(*a, "chkGridMonitor")->setChecked(true);
+    Find<QCheckBox>(*b, "chkGridMonitor")->setChecked(true);
     SetText(*b, u"~41~ff~0d~42"_s);
-    b->actSendData->trigger();
-    ASSERT_TRUE(WaitFor([&] { return a->ReceiveViews().FSnapCol == 5; }));
-    EXPECT_EQ(a->grdSnap->Cell(1, 2), u"A"_s);
-    EXPECT_EQ(a->grdSnap->Cell(2, 2), u"(ff)"_s);
-    EXPECT_EQ(a->grdSnap->Cell(3, 2), u"(0d)"_s);
-    EXPECT_EQ(a->grdSnap->Cell(4, 2), u"B"_s);
+    Find<QAction>(*b, "actSendData")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return a->ReceiveViews().SnapCol() == 5; }));
+    EXPECT_EQ(Find<TStringGrid>(*a, "grdSnap")->Cell(1, 2), u"A"_s);
+    EXPECT_EQ(Find<TStringGrid>(*a, "grdSnap")->Cell(2, 2), u"(ff)"_s);
+    EXPECT_EQ(Find<TStringGrid>(*a, "grdSnap")->Cell(3, 2), u"(0d)"_s);
+    EXPECT_EQ(Find<TStringGrid>(*a, "grdSnap")->Cell(4, 2), u"B"_s);
 
     SetText(*a, u"~0d~00~ff~ff"_s);
-    a->actSendData->trigger();
-    ASSERT_TRUE(WaitFor([&] { return b->ReceiveViews().FSnapCol == 5; }));
-    EXPECT_EQ(b->grdSnap->Cell(1, 2), u"(0d)"_s);
-    EXPECT_EQ(b->grdSnap->Cell(2, 2), u"(00)"_s);
-    EXPECT_EQ(b->grdSnap->Cell(3, 2), u"(ff)"_s);
-    EXPECT_EQ(b->grdSnap->Cell(4, 2), u"(ff)"_s);
+    Find<QAction>(*a, "actSendData")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return b->ReceiveViews().SnapCol() == 5; }));
+    EXPECT_EQ(Find<TStringGrid>(*b, "grdSnap")->Cell(1, 2), u"(0d)"_s);
+    EXPECT_EQ(Find<TStringGrid>(*b, "grdSnap")->Cell(2, 2), u"(00)"_s);
+    EXPECT_EQ(Find<TStringGrid>(*b, "grdSnap")->Cell(3, 2), u"(ff)"_s);
+    EXPECT_EQ(Find<TStringGrid>(*b, "grdSnap")->Cell(4, 2), u"(ff)"_s);
+
+    // Keys typed into the terminal go out on the active port.
+    Find<TAdTerminal>(*b, "apdTerminal")->setFocus();
+    QTest::keyClick(Find<TAdTerminal>(*b, "apdTerminal"), Qt::Key_K);
+    ASSERT_TRUE(WaitFor([&] { return a->ReceiveViews().SnapCol() == 2; }));
+    EXPECT_EQ(Find<TStringGrid>(*a, "grdSnap")->Cell(1, 2), u"k"_s);
 
     // The server going away ends the client's connection: its lights and sending follow.
-    a->chkServerMode->click();
-    EXPECT_EQ(a->labSockMessage->text(), u"Client mode"_s);
-    EXPECT_TRUE(a->btnConnectToServer->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return !b->portSock->Open(); }));
-    EXPECT_FALSE(b->apdLights->Monitoring());
-    EXPECT_FALSE(b->actSendData->isEnabled());
+    Find<QCheckBox>(*a, "chkServerMode")->click();
+    EXPECT_EQ(Find<QLabel>(*a, "labSockMessage")->text(), u"Client mode"_s);
+    EXPECT_TRUE(Find<TkvGradiButton>(*a, "btnConnectToServer")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !b->Link().portSock->Open(); }));
+    EXPECT_FALSE(b->Link().apdLights->Monitoring());
+    EXPECT_FALSE(Find<QAction>(*b, "actSendData")->isEnabled());
 
     // The port number is read, never written.
     EXPECT_EQ(IniValue(u"comport0"_s, u"Tcp port"_s), QString::number(port));
@@ -487,84 +500,84 @@ TEST_F(TcpLines, ConnectingWhereNothingListensShowsTwoLines)
     const QString address = u"127.0.0.1:"_s + QString::number(FreeTcpPort());
     Connect(address);
     // The window goes on while the port connects.
-    EXPECT_FALSE(b->portSock->Open());
-    ASSERT_TRUE(WaitFor([&] { return !b->labSockMessage->text().isEmpty(); }));
-    EXPECT_EQ(b->labSockMessage->text(), address + u"\r\nconnect failed"_s);
-    EXPECT_FALSE(b->portSock->Open());
-    EXPECT_FALSE(b->apdLights->Monitoring());
+    EXPECT_FALSE(b->Link().portSock->Open());
+    ASSERT_TRUE(WaitFor([&] { return !Find<QLabel>(*b, "labSockMessage")->text().isEmpty(); }));
+    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), address + u"\r\nconnect failed"_s);
+    EXPECT_FALSE(b->Link().portSock->Open());
+    EXPECT_FALSE(b->Link().apdLights->Monitoring());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     // Shown as two lines: the same as with a bare line feed.
-    const QImage shown = b->labSockMessage->grab().toImage();
-    b->labSockMessage->setText(address + u"\nconnect failed"_s);
-    EXPECT_EQ(b->labSockMessage->grab().toImage(), shown);
-    b->labSockMessage->setText(address + u" connect failed"_s);
-    EXPECT_NE(b->labSockMessage->grab().toImage(), shown);
+    const QImage shown = Find<QLabel>(*b, "labSockMessage")->grab().toImage();
+    Find<QLabel>(*b, "labSockMessage")->setText(address + u"\nconnect failed"_s);
+    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->grab().toImage(), shown);
+    Find<QLabel>(*b, "labSockMessage")->setText(address + u" connect failed"_s);
+    EXPECT_NE(Find<QLabel>(*b, "labSockMessage")->grab().toImage(), shown);
 }
 
 // A failure shown stays no longer than the next attempt, which may well succeed.
 TEST_F(TcpLines, NextAttemptClearsTheFailure)
 {
     Connect(Local());
-    ASSERT_TRUE(WaitFor([&] { return !b->labSockMessage->text().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Find<QLabel>(*b, "labSockMessage")->text().isEmpty(); }));
     StartServer();
     Connect(Local());
-    EXPECT_EQ(b->labSockMessage->text(), QString());
-    ASSERT_TRUE(WaitFor([&] { return b->portSock->Open(); }));
-    EXPECT_EQ(b->labSockMessage->text(), QString());
+    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), QString());
+    ASSERT_TRUE(WaitFor([&] { return b->Link().portSock->Open(); }));
+    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), QString());
 }
 
 TEST_F(TcpLines, CancellingLeavesTheConnectionButSwitchesTheLightsOff)
 {
     StartServer();
     Connect(Local());
-    ASSERT_TRUE(WaitFor([&] { return b->portSock->Open(); }));
-    ASSERT_TRUE(b->apdLights->Monitoring());
+    ASSERT_TRUE(WaitFor([&] { return b->Link().portSock->Open(); }));
+    ASSERT_TRUE(b->Link().apdLights->Monitoring());
 
     Connect(std::nullopt);
-    EXPECT_TRUE(b->portSock->Open());
-    EXPECT_TRUE(b->portSock->PeerConnected());
-    EXPECT_FALSE(b->apdLights->Monitoring());
-    EXPECT_EQ(b->labSockMessage->text(), QString());
+    EXPECT_TRUE(b->Link().portSock->Open());
+    EXPECT_TRUE(b->Link().portSock->PeerConnected());
+    EXPECT_FALSE(b->Link().apdLights->Monitoring());
+    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), QString());
 }
 
 TEST_F(TcpLines, SerialModeClosesTheTcpSideAndUnticksServerMode)
 {
     StartServer();
-    a->radComPort->click();
-    EXPECT_FALSE(a->portSock->Open());
-    EXPECT_FALSE(a->chkServerMode->isChecked());
-    EXPECT_TRUE(a->btnConnectToServer->isEnabled());
-    EXPECT_EQ(a->labSockMessage->text(), u"Client mode"_s);
-    EXPECT_FALSE(a->pnlComState->isHidden());
-    EXPECT_EQ(a->apdLights->ComPort(), a->portCom);
-    EXPECT_EQ(a->apdTerminal->ComPort(), a->portCom);
-    EXPECT_EQ(a->portSock->WsMode(), TWsMode::wsClient);
+    Find<QRadioButton>(*a, "radComPort")->click();
+    EXPECT_FALSE(a->Link().portSock->Open());
+    EXPECT_FALSE(Find<QCheckBox>(*a, "chkServerMode")->isChecked());
+    EXPECT_TRUE(Find<TkvGradiButton>(*a, "btnConnectToServer")->isEnabled());
+    EXPECT_EQ(Find<QLabel>(*a, "labSockMessage")->text(), u"Client mode"_s);
+    EXPECT_FALSE(Find<QWidget>(*a, "pnlComState")->isHidden());
+    EXPECT_EQ(a->Link().apdLights->ComPort(), a->Link().portCom);
+    EXPECT_EQ(Find<TAdTerminal>(*a, "apdTerminal")->ComPort(), a->Link().portCom);
+    EXPECT_EQ(a->Link().portSock->WsMode(), TWsMode::wsClient);
     // Nothing listens any more.
     Connect(Local());
-    ASSERT_TRUE(WaitFor([&] { return !b->labSockMessage->text().isEmpty(); }));
-    EXPECT_EQ(b->labSockMessage->text(), Local() + u"\r\nconnect failed"_s);
+    ASSERT_TRUE(WaitFor([&] { return !Find<QLabel>(*b, "labSockMessage")->text().isEmpty(); }));
+    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), Local() + u"\r\nconnect failed"_s);
 }
 
 TEST_F(TcpLines, ServerThatCannotListenIsReportedAndChangesNothingShown)
 {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, port));
-    a->radWinSock->click();
-    a->chkServerMode->click();
+    Find<QRadioButton>(*a, "radWinSock")->click();
+    Find<QCheckBox>(*a, "chkServerMode")->click();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QString::number(port))) << errors[0].toStdString();
-    EXPECT_FALSE(a->portSock->Open());
-    EXPECT_EQ(a->labSockMessage->text(), QString());
-    EXPECT_FALSE(a->btnConnectToServer->isEnabled());
-    EXPECT_FALSE(a->apdLights->Monitoring());
+    EXPECT_FALSE(a->Link().portSock->Open());
+    EXPECT_EQ(Find<QLabel>(*a, "labSockMessage")->text(), QString());
+    EXPECT_FALSE(Find<TkvGradiButton>(*a, "btnConnectToServer")->isEnabled());
+    EXPECT_FALSE(a->Link().apdLights->Monitoring());
 }
 
 // The real dialog as the main window sets it, owned by the monitor, answered by the keyboard.
 TEST_F(TcpLines, AddressDialogOffersTheLoopbackEveryTime)
 {
     StartServer();
-    b->radWinSock->click();
+    Find<QRadioButton>(*b, "radWinSock")->click();
     b->AskAddress = AskIpAddress;
     const struct
     {
@@ -582,11 +595,11 @@ TEST_F(TcpLines, AddressDialogOffersTheLoopbackEveryTime)
             QTest::keyClicks(dialog->edtIpAddress, use.typed);
             QTest::keyClick(dialog->edtIpAddress, use.key);
         });
-        QTest::mouseClick(b->btnConnectToServer, Qt::LeftButton);
+        QTest::mouseClick(Find<TkvGradiButton>(*b, "btnConnectToServer"), Qt::LeftButton);
         EXPECT_EQ(offered, u"127.0.0.1"_s);
         EXPECT_EQ(owner, b.get());
         EXPECT_TRUE(b->findChildren<TfrmGetIpAddress *>().isEmpty());
-        ASSERT_TRUE(WaitFor([&] { return b->portSock->Open(); }));
-        EXPECT_EQ(b->portSock->WsAddress(), Local());
+        ASSERT_TRUE(WaitFor([&] { return b->Link().portSock->Open(); }));
+        EXPECT_EQ(b->Link().portSock->WsAddress(), Local());
     }
 }

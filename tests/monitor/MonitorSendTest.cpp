@@ -46,7 +46,8 @@ protected:
         frame = MakeMonitor(0);
         peer = std::make_unique<PtyPeer>(pty.deviceB());
         ASSERT_TRUE(peer->isOpen());
-        ASSERT_TRUE(frame->portCom->Open()) << frame->labPortNumber->toolTip().toStdString();
+        ASSERT_TRUE(frame->Link().portCom->Open())
+            << Find<QLabel>(*frame, "labPortNumber")->toolTip().toStdString();
     }
 
     void SelectChoosers(const std::array<int, 5> &indices)
@@ -63,36 +64,36 @@ protected:
 
 TEST_F(SerialMonitor, StoredPortOpensAtStart)
 {
-    EXPECT_EQ(frame->labPortNumber->text(), u"7"_s);
+    EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->text(), u"7"_s);
     EXPECT_EQ(IniValue(u"comport0"_s, u"Port num"_s), u"7"_s);
-    EXPECT_TRUE(frame->btnOpen->isEnabled());
+    EXPECT_TRUE(Find<TkvGradiSpeedButton>(*frame, "btnOpen")->isEnabled());
 }
 
 TEST_F(SerialMonitor, F5SendsTheTextAndEchoesItOnBlue)
 {
-    EXPECT_FALSE(frame->actSendData->isEnabled());
+    EXPECT_FALSE(Find<QAction>(*frame, "actSendData")->isEnabled());
     SetText(*frame, u"ABC"_s);
-    EXPECT_TRUE(frame->actSendData->isEnabled());
-    EXPECT_EQ(CountPixels(frame->crtTR, EchoBlue), 0);
+    EXPECT_TRUE(Find<QAction>(*frame, "actSendData")->isEnabled());
+    EXPECT_EQ(CountPixels(Find<TkvCrtPanel>(*frame, "crtTR"), EchoBlue), 0);
 
     Press(*frame, Qt::Key_F5);
     EXPECT_EQ(peer->read(3), QByteArray("ABC"));
-    EXPECT_GT(CountPixels(frame->crtTR, EchoBlue), 0);
+    EXPECT_GT(CountPixels(Find<TkvCrtPanel>(*frame, "crtTR"), EchoBlue), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(SerialMonitor, ChoosersFrameTheDataAndFillTheTnsRow)
 {
-    frame->chkGridMonitor->setChecked(true);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
     SetText(*frame, u"ABC"_s);
     SelectChoosers({1, 3, 2, 4, 9});
     Press(*frame, Qt::Key_F5);
     EXPECT_EQ(peer->read(9), QByteArray::fromHex("024142430343360D0A"));
     EXPECT_EQ(
-        RowCells(frame->grdSnap, 1, 10),
+        RowCells(Find<TStringGrid>(*frame, "grdSnap"), 1, 10),
         QStringList(
             {u"02"_s, u"A"_s, u"B"_s, u"C"_s, u"03"_s, u"C"_s, u"6"_s, u"(0d)"_s, u"(0a)"_s, {}}));
-    EXPECT_EQ(RowCells(frame->grdSnap, 2, 1), QStringList({QString()}));
+    EXPECT_EQ(RowCells(Find<TStringGrid>(*frame, "grdSnap"), 2, 1), QStringList({QString()}));
 }
 
 TEST_F(SerialMonitor, RefreshAndSendKeySendsToo)
@@ -104,56 +105,57 @@ TEST_F(SerialMonitor, RefreshAndSendKeySendsToo)
 
 TEST_F(SerialMonitor, AnswerShowsInAllThreeViews)
 {
-    frame->chkHexMonitor->setChecked(true);
-    frame->chkGridMonitor->setChecked(true);
+    Find<QCheckBox>(*frame, "chkHexMonitor")->setChecked(true);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
     SetText(*frame, u"ABC"_s);
     Press(*frame, Qt::Key_F5);
     ASSERT_EQ(peer->read(3), QByteArray("ABC"));
-    const int whiteBefore = CountPixels(frame->crtTR, qRgb(255, 255, 255));
+    const int whiteBefore = CountPixels(Find<TkvCrtPanel>(*frame, "crtTR"), qRgb(255, 255, 255));
 
     ASSERT_TRUE(peer->write("OK\r\n"));
-    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 5; }));
-    EXPECT_EQ(RowCells(frame->grdSnap, 2, 5),
+    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().SnapCol() == 5; }));
+    EXPECT_EQ(RowCells(Find<TStringGrid>(*frame, "grdSnap"), 2, 5),
               QStringList({u"O"_s, u"K"_s, u"(0d)"_s, u"(0a)"_s, {}}));
-    EXPECT_EQ(frame->ReceiveViews().FHexCount, 4);
-    EXPECT_GT(CountPixels(frame->crtTR, qRgb(255, 255, 255)), whiteBefore);
+    EXPECT_EQ(frame->ReceiveViews().HexCount(), 4);
+    EXPECT_GT(CountPixels(Find<TkvCrtPanel>(*frame, "crtTR"), qRgb(255, 255, 255)), whiteBefore);
 }
 
 TEST_F(SerialMonitor, ClosedPortMakesF5DoNothingAndKeepsTheGrid)
 {
-    frame->chkGridMonitor->setChecked(true);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
     SetText(*frame, u"ABC"_s);
     Press(*frame, Qt::Key_F5);
     ASSERT_EQ(peer->read(3), QByteArray("ABC"));
 
     frame->ClosePort();
-    EXPECT_FALSE(frame->actSendData->isEnabled());
-    EXPECT_EQ(frame->labPortNumber->text(), u"7"_s);
+    EXPECT_FALSE(Find<QAction>(*frame, "actSendData")->isEnabled());
+    EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->text(), u"7"_s);
     Press(*frame, Qt::Key_F5);
     Press(*frame, Qt::Key_F6);
-    frame->actSendData->trigger();
-    EXPECT_EQ(RowCells(frame->grdSnap, 1, 3), QStringList({u"A"_s, u"B"_s, u"C"_s}));
+    Find<QAction>(*frame, "actSendData")->trigger();
+    EXPECT_EQ(RowCells(Find<TStringGrid>(*frame, "grdSnap"), 1, 3),
+              QStringList({u"A"_s, u"B"_s, u"C"_s}));
 
     frame->ReopenPort();
-    ASSERT_TRUE(frame->portCom->Open());
+    ASSERT_TRUE(frame->Link().portCom->Open());
     EXPECT_EQ(peer->readAvailable(200), QByteArray());
 }
 
 TEST_F(SerialMonitor, ClearKeyEmptiesEveryView)
 {
-    frame->chkHexMonitor->setChecked(true);
-    frame->chkGridMonitor->setChecked(true);
+    Find<QCheckBox>(*frame, "chkHexMonitor")->setChecked(true);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
     ASSERT_TRUE(peer->write("0123456789ABCDEFG"));
-    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 18; }));
-    EXPECT_EQ(frame->ReceiveViews().FHexAddress, 16);
+    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().SnapCol() == 18; }));
+    EXPECT_EQ(frame->ReceiveViews().HexAddress(), 16);
 
     Press(*frame, Qt::Key_F11);
-    EXPECT_EQ(frame->ReceiveViews().FHexAddress, 0);
-    EXPECT_EQ(frame->ReceiveViews().FHexCount, 0);
-    EXPECT_EQ(frame->ReceiveViews().FSnapCol, 1);
-    EXPECT_EQ(frame->grdSnap->Cell(1, 2), QString());
-    EXPECT_EQ(frame->grdSnap->Cell(0, 2), u"Rcv"_s);
-    EXPECT_TRUE(frame->chkHexMonitor->isChecked());
+    EXPECT_EQ(frame->ReceiveViews().HexAddress(), 0);
+    EXPECT_EQ(frame->ReceiveViews().HexCount(), 0);
+    EXPECT_EQ(frame->ReceiveViews().SnapCol(), 1);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(1, 2), QString());
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(0, 2), u"Rcv"_s);
+    EXPECT_TRUE(Find<QCheckBox>(*frame, "chkHexMonitor")->isChecked());
 }
 
 TEST_F(SerialMonitor, CloseLeavesSettingsAndSendItemOne)
@@ -161,7 +163,7 @@ TEST_F(SerialMonitor, CloseLeavesSettingsAndSendItemOne)
     SetText(*frame, u"AB\nCD"_s);
     SelectChoosers({1, 3, 2, 0, 9});
     frame->SaveSettings();
-    EXPECT_FALSE(frame->portCom->Open());
+    EXPECT_FALSE(frame->Link().portCom->Open());
     EXPECT_EQ(ReadFile(u"SendItem01.txt"_s), QByteArray("AB\r\nCD"));
     const QStringList stored = {u"1"_s, u"3"_s, u"2"_s, u"0"_s, u"9"_s};
     for (int i = 0; i < 5; ++i)
@@ -170,7 +172,7 @@ TEST_F(SerialMonitor, CloseLeavesSettingsAndSendItemOne)
     // Nothing more reaches a frame that has been shut down.
     ASSERT_TRUE(peer->write("late"));
     peer->readAvailable(100);
-    EXPECT_FALSE(frame->actSendData->isEnabled());
+    EXPECT_FALSE(Find<QAction>(*frame, "actSendData")->isEnabled());
 }
 
 using CheckSumTable = MonitorFixture;
@@ -199,10 +201,12 @@ TEST_F(CheckSumTable, FollowsTheSendBox)
     for (const auto &c : cases) {
         SetText(*frame, QString::fromUtf16(c.text));
         for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(frame->grdCheckSum->Cell(positions[i][0], positions[i][1]), c.cells[i])
+            EXPECT_EQ(
+                Find<TStringGrid>(*frame, "grdCheckSum")->Cell(positions[i][0], positions[i][1]),
+                c.cells[i])
                 << QString::fromUtf16(c.text).toStdString() << " cell " << i;
-        EXPECT_EQ(frame->grdCheckSum->Cell(1, 3), u"*"_s);
-        EXPECT_EQ(frame->grdCheckSum->Cell(1, 6), u"*"_s);
+        EXPECT_EQ(Find<TStringGrid>(*frame, "grdCheckSum")->Cell(1, 3), u"*"_s);
+        EXPECT_EQ(Find<TStringGrid>(*frame, "grdCheckSum")->Cell(1, 6), u"*"_s);
     }
 }
 
@@ -214,13 +218,13 @@ protected:
     {
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         frame = MakeMonitor(1);
-        frame->radWinSock->setChecked(true);
-        frame->portSock->SetWsMode(TWsMode::wsClient);
-        frame->portSock->SetWsAddress(u"127.0.0.1"_s);
-        frame->portSock->SetWsPort(server.serverPort());
-        frame->portSock->SetOpen(true);
-        ASSERT_TRUE(
-            WaitFor([&] { return frame->portSock->Open() && server.hasPendingConnections(); }));
+        Find<QRadioButton>(*frame, "radWinSock")->setChecked(true);
+        frame->Link().portSock->SetWsMode(TWsMode::wsClient);
+        frame->Link().portSock->SetWsAddress(u"127.0.0.1"_s);
+        frame->Link().portSock->SetWsPort(server.serverPort());
+        frame->Link().portSock->SetOpen(true);
+        ASSERT_TRUE(WaitFor(
+            [&] { return frame->Link().portSock->Open() && server.hasPendingConnections(); }));
         peer = server.nextPendingConnection();
         ASSERT_NE(peer, nullptr);
     }
@@ -243,22 +247,22 @@ protected:
 TEST_F(TcpMonitor, SendsFramesAndShowsTheAnswer)
 {
     EXPECT_TRUE(frame->Connected());
-    frame->chkGridMonitor->setChecked(true);
-    frame->chkHexMonitor->setChecked(true);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
+    Find<QCheckBox>(*frame, "chkHexMonitor")->setChecked(true);
     SetText(*frame, u"ABC"_s);
-    frame->chk1->setCurrentIndex(1);
-    frame->chk2->setCurrentIndex(3);
-    frame->chk3->setCurrentIndex(2);
-    frame->chk4->setCurrentIndex(4);
-    frame->chk5->setCurrentIndex(9);
+    Find<QComboBox>(*frame, "chk1")->setCurrentIndex(1);
+    Find<QComboBox>(*frame, "chk2")->setCurrentIndex(3);
+    Find<QComboBox>(*frame, "chk3")->setCurrentIndex(2);
+    Find<QComboBox>(*frame, "chk4")->setCurrentIndex(4);
+    Find<QComboBox>(*frame, "chk5")->setCurrentIndex(9);
     Press(*frame, Qt::Key_F7);
     EXPECT_EQ(PeerRead(9), QByteArray::fromHex("024142430343360D0A"));
-    EXPECT_GT(CountPixels(frame->crtTR, EchoBlue), 0);
+    EXPECT_GT(CountPixels(Find<TkvCrtPanel>(*frame, "crtTR"), EchoBlue), 0);
 
     peer->write("OK\r\n");
-    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().FSnapCol == 5; }));
-    EXPECT_EQ(frame->grdSnap->Cell(3, 2), u"(0d)"_s);
-    EXPECT_EQ(frame->ReceiveViews().FHexCount, 4);
+    ASSERT_TRUE(WaitFor([&] { return frame->ReceiveViews().SnapCol() == 5; }));
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(3, 2), u"(0d)"_s);
+    EXPECT_EQ(frame->ReceiveViews().HexCount(), 4);
 }
 
 TEST_F(TcpMonitor, RefusedSendIsReportedAndTheWindowGoesOn)
@@ -268,19 +272,19 @@ TEST_F(TcpMonitor, RefusedSendIsReportedAndTheWindowGoesOn)
     peer->setReadBufferSize(1024);
     SetText(*frame, QString(64 * 1024, u'A'));
     for (int i = 0; i < 400 && errors.isEmpty(); ++i) {
-        frame->actSendData->trigger();
+        Find<QAction>(*frame, "actSendData")->trigger();
         QCoreApplication::processEvents();
     }
     ASSERT_FALSE(errors.isEmpty())
-        << frame->portSock->PendingOut() << " " << frame->actSendData->isEnabled() << " "
-        << frame->SendData().size();
-    EXPECT_TRUE(frame->actSendData->isEnabled());
+        << frame->Link().portSock->PendingOut() << " "
+        << Find<QAction>(*frame, "actSendData")->isEnabled() << " " << frame->SendData().size();
+    EXPECT_TRUE(Find<QAction>(*frame, "actSendData")->isEnabled());
 }
 
 TEST_F(TcpMonitor, PeerLeavingDisablesSending)
 {
     SetText(*frame, u"ABC"_s);
-    EXPECT_TRUE(frame->actSendData->isEnabled());
+    EXPECT_TRUE(Find<QAction>(*frame, "actSendData")->isEnabled());
     peer->close();
-    ASSERT_TRUE(WaitFor([&] { return !frame->actSendData->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Find<QAction>(*frame, "actSendData")->isEnabled(); }));
 }

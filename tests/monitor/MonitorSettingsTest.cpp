@@ -32,13 +32,14 @@ TEST_F(MonitorSettings, FirstStartWritesLineKeysOfBothSectionsThenChoosersAtClos
     auto right = MakeMonitor(1);
 
     for (TfrmMonitor *frame : {left.get(), right.get()}) {
-        EXPECT_EQ(frame->labPortNumber->text(), u"X"_s);
-        EXPECT_EQ(frame->labBaudRate->text(), u"115200"_s);
-        EXPECT_EQ(frame->labDataBits->text(), u"8"_s);
-        EXPECT_EQ(frame->labParities->text(), u"none"_s);
-        EXPECT_EQ(frame->labStopBits->text(), u"1"_s);
-        EXPECT_EQ(frame->chk1->currentText(), u"data"_s);
-        for (QComboBox *box : {frame->chk2, frame->chk3, frame->chk4, frame->chk5})
+        EXPECT_EQ(Find<QLabel>(*frame, "labPortNumber")->text(), u"X"_s);
+        EXPECT_EQ(Find<QLabel>(*frame, "labBaudRate")->text(), u"115200"_s);
+        EXPECT_EQ(Find<QLabel>(*frame, "labDataBits")->text(), u"8"_s);
+        EXPECT_EQ(Find<QLabel>(*frame, "labParities")->text(), u"none"_s);
+        EXPECT_EQ(Find<QLabel>(*frame, "labStopBits")->text(), u"1"_s);
+        EXPECT_EQ(Find<QComboBox>(*frame, "chk1")->currentText(), u"data"_s);
+        for (QComboBox *box : {Find<QComboBox>(*frame, "chk2"), Find<QComboBox>(*frame, "chk3"),
+                               Find<QComboBox>(*frame, "chk4"), Find<QComboBox>(*frame, "chk5")})
             EXPECT_EQ(box->currentText(), u"-"_s);
     }
     const QByteArray ini = ReadFile(u"Tolvane.ini"_s);
@@ -72,9 +73,9 @@ TEST_F(MonitorSettings, StoredChooserIndexSelectsItsElementOrNothing)
     for (const auto &c : cases) {
         WriteIni(QByteArray("[comport1]\n1=") + c.stored + "\n");
         auto frame = MakeMonitor(1);
-        EXPECT_EQ(frame->chk1->currentIndex(), c.shown) << c.stored;
+        EXPECT_EQ(Find<QComboBox>(*frame, "chk1")->currentIndex(), c.shown) << c.stored;
         if (c.shown == 9) {
-            EXPECT_EQ(frame->chk1->currentText(), u"Enter($D$A)"_s);
+            EXPECT_EQ(Find<QComboBox>(*frame, "chk1")->currentText(), u"Enter($D$A)"_s);
         }
         frame->SaveSettings();
         EXPECT_EQ(IniValue(u"comport1"_s, u"1"_s), QString::fromLatin1(c.savedBack)) << c.stored;
@@ -97,29 +98,33 @@ TEST_F(MonitorSettings, TagGivesCaptionsShortcutsAndSide)
                  {1, u"Monitor B", u"F7", u"F8", Qt::Key_F7, Qt::Key_F8, Qt::Key_F12, false}};
     for (const auto &c : cases) {
         auto frame = MakeMonitor(c.tag);
-        EXPECT_EQ(frame->labCaption->text(), QString::fromUtf16(c.caption));
-        EXPECT_EQ(frame->btnSend->text(), QString::fromUtf16(c.send));
-        EXPECT_EQ(frame->btnConvAndSend->text(), QString::fromUtf16(c.refresh));
-        EXPECT_EQ(frame->actSendData->shortcut(), QKeySequence(c.sendKey));
-        EXPECT_EQ(frame->actSendAfterRefresh->shortcut(), QKeySequence(c.refreshKey));
-        EXPECT_EQ(frame->actClearData->shortcut(), QKeySequence(c.clearKey));
+        EXPECT_EQ(Find<QLabel>(*frame, "labCaption")->text(), QString::fromUtf16(c.caption));
+        EXPECT_EQ(Find<TkvGradiButton>(*frame, "btnSend")->text(), QString::fromUtf16(c.send));
+        EXPECT_EQ(Find<TkvGradiButton>(*frame, "btnConvAndSend")->text(),
+                  QString::fromUtf16(c.refresh));
+        EXPECT_EQ(Find<QAction>(*frame, "actSendData")->shortcut(), QKeySequence(c.sendKey));
+        EXPECT_EQ(Find<QAction>(*frame, "actSendAfterRefresh")->shortcut(),
+                  QKeySequence(c.refreshKey));
+        EXPECT_EQ(Find<QAction>(*frame, "actClearData")->shortcut(), QKeySequence(c.clearKey));
         QCoreApplication::processEvents();
-        EXPECT_EQ(frame->pnlMonitorBody->x() > frame->Panel4->x(), c.viewsRight);
+        EXPECT_EQ(Find<QWidget>(*frame, "pnlMonitorBody")->x()
+                      > Find<QWidget>(*frame, "Panel4")->x(),
+                  c.viewsRight);
         EXPECT_EQ(frame->width(), TMonitorUi::FrameWidth);
-        EXPECT_EQ(frame->pnlMonitorBody->width(), TMonitorUi::BodyWidth);
+        EXPECT_EQ(Find<QWidget>(*frame, "pnlMonitorBody")->width(), TMonitorUi::BodyWidth);
     }
 }
 
 TEST_F(MonitorSettings, SetUpShowsHexLabelGridTitlesAndIntervalCaption)
 {
     auto frame = MakeMonitor(0);
-    EXPECT_EQ(frame->ReceiveViews().FHexCount, 0);
-    EXPECT_EQ(frame->ReceiveViews().FHexAddress, 0);
-    EXPECT_EQ(frame->ReceiveViews().FSnapCol, 1);
-    EXPECT_EQ(frame->grdSnap->Cell(0, 1), u"Tns"_s);
-    EXPECT_EQ(frame->grdSnap->Cell(0, 2), u"Rcv"_s);
-    EXPECT_EQ(frame->grdSnap->Cell(1, 0), u"1"_s);
-    EXPECT_EQ(frame->grdSnap->Cell(500, 0), u"500"_s);
+    EXPECT_EQ(frame->ReceiveViews().HexCount(), 0);
+    EXPECT_EQ(frame->ReceiveViews().HexAddress(), 0);
+    EXPECT_EQ(frame->ReceiveViews().SnapCol(), 1);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(0, 1), u"Tns"_s);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(0, 2), u"Rcv"_s);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(1, 0), u"1"_s);
+    EXPECT_EQ(Find<TStringGrid>(*frame, "grdSnap")->Cell(500, 0), u"500"_s);
     const struct
     {
         int col, row;
@@ -128,9 +133,10 @@ TEST_F(MonitorSettings, SetUpShowsHexLabelGridTitlesAndIntervalCaption)
                   {0, 3, u" ^"},   {0, 4, u"xor"},  {0, 5, u"crc16"}, {0, 6, u"crc32"},
                   {1, 3, u"*"},    {1, 6, u"*"}};
     for (const auto &t : titles)
-        EXPECT_EQ(frame->grdCheckSum->Cell(t.col, t.row), QString::fromUtf16(t.text))
+        EXPECT_EQ(Find<TStringGrid>(*frame, "grdCheckSum")->Cell(t.col, t.row),
+                  QString::fromUtf16(t.text))
             << t.col << "," << t.row;
-    EXPECT_EQ(frame->chk1->count(), 10);
+    EXPECT_EQ(Find<QComboBox>(*frame, "chk1")->count(), 10);
 }
 
 // Root may write anywhere, so the settings file is made unwritable by putting a directory in
@@ -143,10 +149,10 @@ TEST_F(MonitorSettings, FailedSettingsWriteIsReportedOnceAndSetUpCompletes)
     ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
     EXPECT_TRUE(errors[0].contains(u"Tolvane.ini"_s)) << errors[0].toStdString();
     for (TfrmMonitor *frame : {left.get(), right.get()}) {
-        EXPECT_EQ(frame->labStopBits->text(), u"1"_s);
-        EXPECT_EQ(frame->chk1->currentText(), u"data"_s);
+        EXPECT_EQ(Find<QLabel>(*frame, "labStopBits")->text(), u"1"_s);
+        EXPECT_EQ(Find<QComboBox>(*frame, "chk1")->currentText(), u"data"_s);
     }
-    EXPECT_EQ(right->btnSend->text(), u"F7"_s);
+    EXPECT_EQ(Find<TkvGradiButton>(*right, "btnSend")->text(), u"F7"_s);
 
     errors.clear();
     left->SaveSettings();
@@ -161,7 +167,7 @@ TEST_F(MonitorSettings, SendItemOfItsSideIsLoadedAndSavedWithCrLf)
         file.write("AB\nCD");
     }
     auto frame = MakeMonitor(1);
-    EXPECT_EQ(frame->memModify->toPlainText(), u"AB\nCD"_s);
+    EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), u"AB\nCD"_s);
     EXPECT_EQ(frame->SendData(), QByteArray("ABCD"));
     frame->SaveSettings();
     EXPECT_EQ(ReadFile(u"SendItem11.txt"_s), QByteArray("AB\r\nCD"));
@@ -179,9 +185,11 @@ TEST_F(MonitorSettings, EveryComponentHasAnAccessibleName)
         ++named;
         EXPECT_FALSE(widget->accessibleName().isEmpty()) << name.toStdString();
     }
-    const QList<QWidget *> components = {frame->memModify, frame->crtTR,       frame->crtHex,
-                                         frame->grdSnap,   frame->grdCheckSum, frame->btnSend,
-                                         frame->chk3,      frame->litRing};
+    const QList<QWidget *> components = {
+        Find<QPlainTextEdit>(*frame, "memModify"), Find<TkvCrtPanel>(*frame, "crtTR"),
+        Find<TkvCrtPanel>(*frame, "crtHex"),       Find<TStringGrid>(*frame, "grdSnap"),
+        Find<TStringGrid>(*frame, "grdCheckSum"),  Find<TkvGradiButton>(*frame, "btnSend"),
+        Find<QComboBox>(*frame, "chk3"),           Find<TApdStatusLight>(*frame, "litRing")};
     for (QWidget *widget : components)
         EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
     EXPECT_GT(named, 60);

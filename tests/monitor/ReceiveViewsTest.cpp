@@ -122,10 +122,10 @@ TEST(ReceiveViews, OkCrLfIsTextThenTwoCodesOnOneRow)
 TEST(ReceiveViews, HexViewShowsGroupsBehindTheFirstLabel)
 {
     TViews v;
-    v.Views.HexOn = true;
+    v.Views.SetHexOn(true);
     v.Views.ShowReceivedData("AB\r\n");
-    EXPECT_EQ(v.Views.FHexCount, 4);
-    EXPECT_EQ(v.Views.FHexAddress, 0);
+    EXPECT_EQ(v.Views.HexCount(), 4);
+    EXPECT_EQ(v.Views.HexAddress(), 0);
     TExpected expected;
     expected.Write("00000000: 41 42 0d 0a");
     EXPECT_EQ(v.Hex.Picture(), expected.Picture());
@@ -134,14 +134,14 @@ TEST(ReceiveViews, HexViewShowsGroupsBehindTheFirstLabel)
 TEST(ReceiveViews, SixteenthByteStartsTheNextLabelledRowAndSeventeenthFollowsIt)
 {
     TViews v;
-    v.Views.HexOn = true;
+    v.Views.SetHexOn(true);
     v.Views.ShowReceivedData("0123456789ABCDEF");
-    EXPECT_EQ(v.Views.FHexCount, 0);
-    EXPECT_EQ(v.Views.FHexAddress, 16);
+    EXPECT_EQ(v.Views.HexCount(), 0);
+    EXPECT_EQ(v.Views.HexAddress(), 16);
     EXPECT_EQ(v.Hex.CursorX(), 9);
     EXPECT_EQ(v.Hex.CursorY(), 1);
     v.Views.ShowReceivedData("G");
-    EXPECT_EQ(v.Views.FHexCount, 1);
+    EXPECT_EQ(v.Views.HexCount(), 1);
 
     TExpected expected;
     expected.WriteLn("00000000: 30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46");
@@ -152,10 +152,10 @@ TEST(ReceiveViews, SixteenthByteStartsTheNextLabelledRowAndSeventeenthFollowsIt)
 TEST(ReceiveViews, HexOffsetWrapsAtThirtyTwoBits)
 {
     TViews v;
-    v.Views.HexOn = true;
-    v.Views.FHexAddress = int(0xFFFFFFF0u);
+    v.Views.SetHexOn(true);
+    v.Views.SetHexAddress(int(0xFFFFFFF0u));
     v.Views.ShowReceivedData(QByteArray(16, 'x'));
-    EXPECT_EQ(v.Views.FHexAddress, 0);
+    EXPECT_EQ(v.Views.HexAddress(), 0);
     TExpected expected;
     expected.Write("00000000:");
     for (int i = 0; i < 16; ++i)
@@ -168,18 +168,18 @@ TEST(ReceiveViews, HexOffsetWrapsAtThirtyTwoBits)
 TEST(ReceiveViews, ViewsSwitchedOffAreLeftAloneAndContinueWhenOnAgain)
 {
     TViews v;
-    v.Views.TextOn = false;
+    v.Views.SetTextOn(false);
     const QImage text = v.Tr.Picture();
     const QImage hex = v.Hex.Picture();
     v.Views.ShowReceivedData("abc");
     EXPECT_EQ(v.Tr.Picture(), text);
     EXPECT_EQ(v.Hex.Picture(), hex);
-    EXPECT_EQ(v.Views.FHexCount, 0);
-    EXPECT_EQ(v.Views.FHexAddress, 0);
-    EXPECT_EQ(v.Views.FSnapCol, 1);
+    EXPECT_EQ(v.Views.HexCount(), 0);
+    EXPECT_EQ(v.Views.HexAddress(), 0);
+    EXPECT_EQ(v.Views.SnapCol(), 1);
     EXPECT_TRUE(v.Grid.Cell(1, 2).isEmpty());
 
-    v.Views.HexOn = true;
+    v.Views.SetHexOn(true);
     v.Views.ShowReceivedData("d");
     TExpected expected;
     expected.Write("00000000: 64");
@@ -189,32 +189,32 @@ TEST(ReceiveViews, ViewsSwitchedOffAreLeftAloneAndContinueWhenOnAgain)
 TEST(ReceiveViews, GridShowsBytesAsThemselvesOrAsCodesInParentheses)
 {
     TViews v;
-    v.Views.GridOn = true;
+    v.Views.SetGridOn(true);
     v.Views.ShowReceivedData("\x20\x7f\x80!");
     EXPECT_EQ(v.Grid.Cell(1, 2), u"(20)"_s);
     EXPECT_EQ(v.Grid.Cell(2, 2), u"\x7f"_s);
     EXPECT_EQ(v.Grid.Cell(3, 2), u"(80)"_s);
     EXPECT_EQ(v.Grid.Cell(4, 2), u"!"_s);
-    EXPECT_EQ(v.Views.FSnapCol, 5);
+    EXPECT_EQ(v.Views.SnapCol(), 5);
     EXPECT_TRUE(v.Grid.Cell(1, 1).isEmpty()); // the sent row is not touched
 }
 
 TEST(ReceiveViews, FullGridRowDropsFurtherBytesUntilCleared)
 {
     TViews v;
-    v.Views.GridOn = true;
-    v.Views.HexOn = true;
+    v.Views.SetGridOn(true);
+    v.Views.SetHexOn(true);
     v.Grid.SetCell(3, 1, u"S"_s);
     v.Views.ShowReceivedData(QByteArray(499, 'a') + "bc");
-    EXPECT_EQ(v.Views.FSnapCol, 501);
+    EXPECT_EQ(v.Views.SnapCol(), 501);
     EXPECT_EQ(v.Grid.Cell(500, 2), u"b"_s);
     v.Views.ShowReceivedData("d");
     EXPECT_EQ(v.Grid.Cell(500, 2), u"b"_s);
-    EXPECT_EQ(v.Views.FSnapCol, 501);
-    EXPECT_EQ(v.Views.FHexCount, (501 + 1) % 16); // the other views still get every byte
+    EXPECT_EQ(v.Views.SnapCol(), 501);
+    EXPECT_EQ(v.Views.HexCount(), (501 + 1) % 16); // the other views still get every byte
 
     v.Views.ClearSnapGrid();
-    EXPECT_EQ(v.Views.FSnapCol, 1);
+    EXPECT_EQ(v.Views.SnapCol(), 1);
     for (int c = 1; c < 501; ++c) {
         ASSERT_TRUE(v.Grid.Cell(c, 1).isEmpty()) << c;
         ASSERT_TRUE(v.Grid.Cell(c, 2).isEmpty()) << c;
@@ -234,7 +234,7 @@ TEST(ReceiveViews, InitViewsWritesTitlesNumbersAndTheFirstLabel)
     EXPECT_EQ(v.Grid.Cell(1, 0), u"1"_s);
     EXPECT_EQ(v.Grid.Cell(500, 0), u"500"_s);
     EXPECT_TRUE(v.Grid.Cell(0, 0).isEmpty());
-    EXPECT_EQ(v.Views.FSnapCol, 1);
+    EXPECT_EQ(v.Views.SnapCol(), 1);
     EXPECT_EQ(v.Grid.ColWidth(7), 25);
     EXPECT_EQ(v.Grid.RowHeight(2), 16);
     TExpected expected;
@@ -245,16 +245,16 @@ TEST(ReceiveViews, InitViewsWritesTitlesNumbersAndTheFirstLabel)
 TEST(ReceiveViews, ClearAllViewsResetsTheViewsAndKeepsTheSwitches)
 {
     TViews v;
-    v.Views.HexOn = true;
-    v.Views.GridOn = true;
+    v.Views.SetHexOn(true);
+    v.Views.SetGridOn(true);
     v.Views.ShowReceivedData("some data received\r\n over two rows of the hex view");
     v.Views.ClearAllViews();
-    EXPECT_TRUE(v.Views.TextOn);
-    EXPECT_TRUE(v.Views.HexOn);
-    EXPECT_TRUE(v.Views.GridOn);
-    EXPECT_EQ(v.Views.FHexCount, 0);
-    EXPECT_EQ(v.Views.FHexAddress, 0);
-    EXPECT_EQ(v.Views.FSnapCol, 1);
+    EXPECT_TRUE(v.Views.TextOn());
+    EXPECT_TRUE(v.Views.HexOn());
+    EXPECT_TRUE(v.Views.GridOn());
+    EXPECT_EQ(v.Views.HexCount(), 0);
+    EXPECT_EQ(v.Views.HexAddress(), 0);
+    EXPECT_EQ(v.Views.SnapCol(), 1);
     EXPECT_EQ(v.Tr.CursorX(), 0);
     EXPECT_EQ(v.Tr.CursorY(), 0);
     EXPECT_EQ(v.Tr.Picture(), TExpected().Picture());
@@ -269,8 +269,8 @@ TEST(ReceiveViews, ClearAllViewsResetsTheViewsAndKeepsTheSwitches)
 TEST(ReceiveViews, ResetHexViewLeavesTheOtherViews)
 {
     TViews v;
-    v.Views.HexOn = true;
-    v.Views.GridOn = true;
+    v.Views.SetHexOn(true);
+    v.Views.SetGridOn(true);
     v.Views.ShowReceivedData("xyz");
     const QImage text = v.Tr.Picture();
     v.Views.ResetHexView();
@@ -285,7 +285,7 @@ TEST(ReceiveViews, AnyDataInAnyPiecesLooksAsIfWrittenPieceByPiece)
 {
     for (quint32 seed = 1; seed <= 8; ++seed) {
         TViews v;
-        v.Views.HexOn = true;
+        v.Views.SetHexOn(true);
         TExpected tr;
         TExpected hex;
         hex.Write("00000000:");
@@ -303,8 +303,8 @@ TEST(ReceiveViews, AnyDataInAnyPiecesLooksAsIfWrittenPieceByPiece)
             v.Views.ShowReceivedData(s);
             ShowPlainly(tr, hex, hexCount, hexAddress, s);
         }
-        EXPECT_EQ(v.Views.FHexCount, hexCount);
-        EXPECT_EQ(v.Views.FHexAddress, hexAddress);
+        EXPECT_EQ(v.Views.HexCount(), hexCount);
+        EXPECT_EQ(v.Views.HexAddress(), hexAddress);
         ASSERT_EQ(v.Tr.Picture(), tr.Picture()) << "seed " << seed;
         ASSERT_EQ(v.Hex.Picture(), hex.Picture()) << "seed " << seed;
     }
@@ -313,11 +313,48 @@ TEST(ReceiveViews, AnyDataInAnyPiecesLooksAsIfWrittenPieceByPiece)
 TEST(ReceiveViews, NothingReceivedChangesNothing)
 {
     TViews v;
-    v.Views.HexOn = true;
-    v.Views.GridOn = true;
+    v.Views.SetHexOn(true);
+    v.Views.SetGridOn(true);
     const QImage text = v.Tr.Picture();
     v.Views.ShowReceivedData(QByteArray());
     EXPECT_EQ(v.Tr.Picture(), text);
-    EXPECT_EQ(v.Views.FHexCount, 0);
-    EXPECT_EQ(v.Views.FSnapCol, 1);
+    EXPECT_EQ(v.Views.HexCount(), 0);
+    EXPECT_EQ(v.Views.SnapCol(), 1);
 }
+
+namespace {
+
+// A skip keeps the hex view's rows whole, gives the grid what it has room for, and starts a new
+// row whose offset shows the gap.
+TEST(ReceiveViews, SkipKeepsRowsWholeAndShowsTheGapInTheOffset)
+{
+    TViews v;
+    v.Views.SetTextOn(false);
+    v.Views.SetHexOn(true);
+    v.Views.SetGridOn(true);
+    v.Views.ShowReceivedData("abc");
+    EXPECT_EQ(v.Views.AlignSkip(100), 93) << "3 shown + 93 skipped end a row";
+    EXPECT_EQ(v.Views.AlignSkip(10), -3) << "too few to reach the end of the row";
+    EXPECT_EQ(v.Views.GridRoom(), 500 - 3);
+
+    v.Views.SkipBytes(93, "de");
+    EXPECT_EQ(v.Views.HexCount(), 0);
+    EXPECT_EQ(v.Views.HexAddress(), 96);
+    EXPECT_EQ(v.Views.SnapCol(), 6);
+    EXPECT_EQ(v.Grid.Cell(5, 2), u"e"_s);
+    v.Views.ShowReceivedData("z");
+    TExpected expected;
+    expected.WriteLn("00000000: 61 62 63");
+    expected.Write("00000060: 7a");
+    EXPECT_EQ(v.Hex.Picture(), expected.Picture());
+
+    // With the hex view off the skip is taken as it comes and no row is started.
+    v.Views.SetHexOn(false);
+    EXPECT_EQ(v.Views.AlignSkip(10), 10);
+    v.Views.SkipBytes(10, {});
+    EXPECT_EQ(v.Views.HexAddress(), 96);
+    v.Views.SetGridOn(false);
+    EXPECT_EQ(v.Views.GridRoom(), 0);
+}
+
+} // namespace

@@ -29,14 +29,14 @@ protected:
 
     static void Choose(TfrmMonitor &frame, int itemNo)
     {
-        QTest::mouseClick(frame.btnSendItems[size_t(itemNo - 1)], Qt::LeftButton);
+        QTest::mouseClick(frame.Ui().btnSendItems[size_t(itemNo - 1)], Qt::LeftButton);
     }
     // The item buttons that are down, by number.
     static QList<int> DownButtons(const TfrmMonitor &frame)
     {
         QList<int> down;
-        for (size_t i = 0; i < frame.btnSendItems.size(); ++i)
-            if (frame.btnSendItems[i]->Down())
+        for (size_t i = 0; i < frame.Ui().btnSendItems.size(); ++i)
+            if (frame.Ui().btnSendItems[i]->Down())
                 down.append(int(i) + 1);
         return down;
     }
@@ -47,7 +47,7 @@ TEST_F(SendItems, MonitorBFirstStartWritesAnEmptyItemOneWhenItemFourIsChosen)
     auto frame = MakeMonitor(1);
     EXPECT_EQ(frame->SendItemNo(), 1);
     EXPECT_EQ(DownButtons(*frame), QList<int>{1});
-    EXPECT_TRUE(frame->memModify->toPlainText().isEmpty());
+    EXPECT_TRUE(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText().isEmpty());
     EXPECT_FALSE(Exists(u"SendItem11.txt"_s));
 
     Choose(*frame, 4);
@@ -57,7 +57,7 @@ TEST_F(SendItems, MonitorBFirstStartWritesAnEmptyItemOneWhenItemFourIsChosen)
     EXPECT_EQ(QFileInfo(home.file(u"SendItem11.txt"_s)).size(), 0);
     EXPECT_FALSE(Exists(u"SendItem14.txt"_s));
     EXPECT_FALSE(Exists(u"SendItem01.txt"_s));
-    EXPECT_TRUE(frame->memModify->toPlainText().isEmpty());
+    EXPECT_TRUE(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText().isEmpty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
@@ -88,7 +88,9 @@ TEST_F(SendItems, TextsGoToTheirOwnFilesAndComeBack)
 
     for (const auto &c : cases) {
         Choose(*frame, c.item);
-        EXPECT_EQ(frame->memModify->toPlainText(), QString::fromUtf16(c.text)) << c.item;
+        EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(),
+                  QString::fromUtf16(c.text))
+            << c.item;
     }
     // Closing saves the shown item under its own number.
     SetText(*frame, u"closed"_s);
@@ -105,7 +107,7 @@ TEST_F(SendItems, LfOnlyFileShowsLinesAndIsWrittenBackWithCrLf)
     WriteFile(u"SendItem02.txt"_s, "AB\nCD\rEF");
     auto frame = MakeMonitor(0);
     Choose(*frame, 2);
-    EXPECT_EQ(frame->memModify->toPlainText(), u"AB\nCD\nEF"_s);
+    EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), u"AB\nCD\nEF"_s);
     EXPECT_EQ(frame->SendData(), QByteArray("ABCDEF"));
     Choose(*frame, 1);
     EXPECT_EQ(ReadFile(u"SendItem02.txt"_s), QByteArray("AB\r\nCD\r\nEF"));
@@ -117,7 +119,7 @@ TEST_F(SendItems, ShownItemsButtonNeitherSavesNorReloads)
     SetText(*frame, u"ABC"_s);
     WriteFile(u"SendItem01.txt"_s, "XYZ");
     Choose(*frame, 1);
-    EXPECT_EQ(frame->memModify->toPlainText(), u"ABC"_s);
+    EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), u"ABC"_s);
     EXPECT_EQ(ReadFile(u"SendItem01.txt"_s), QByteArray("XYZ"));
     EXPECT_EQ(DownButtons(*frame), QList<int>{1});
 }
@@ -132,7 +134,7 @@ TEST_F(SendItems, FailedSaveIsReportedAndKeepsTheShownItem)
     EXPECT_TRUE(errors[0].contains(home.file(u"SendItem01.txt"_s))) << errors[0].toStdString();
     EXPECT_EQ(frame->SendItemNo(), 1);
     EXPECT_EQ(DownButtons(*frame), QList<int>{1});
-    EXPECT_EQ(frame->memModify->toPlainText(), u"ABC"_s);
+    EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), u"ABC"_s);
     EXPECT_FALSE(Exists(u"SendItem02.txt"_s));
 }
 
@@ -146,7 +148,7 @@ TEST_F(SendItems, FailedLoadGoesBackToTheItemLeft)
     EXPECT_TRUE(errors[0].contains(home.file(u"SendItem03.txt"_s))) << errors[0].toStdString();
     EXPECT_EQ(frame->SendItemNo(), 1);
     EXPECT_EQ(DownButtons(*frame), QList<int>{1});
-    EXPECT_EQ(frame->memModify->toPlainText(), u"ABC"_s);
+    EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), u"ABC"_s);
     EXPECT_EQ(frame->SendData(), QByteArray("ABC"));
     EXPECT_EQ(ReadFile(u"SendItem01.txt"_s), QByteArray("ABC"));
 
@@ -166,7 +168,7 @@ TEST_F(SendItems, ItemUnreadableAtStartIsReported)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(home.file(u"SendItem01.txt"_s))) << errors[0].toStdString();
     EXPECT_EQ(frame->SendItemNo(), 1);
-    EXPECT_TRUE(frame->memModify->toPlainText().isEmpty());
+    EXPECT_TRUE(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText().isEmpty());
 }
 
 } // namespace

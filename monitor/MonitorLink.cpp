@@ -1,0 +1,306 @@
+#include "monitor/MonitorLink.h"
+
+#include "core/IniFile.h"
+#include "ports/PortError.h"
+#include "ports/SerialPort.h"
+#include "ports/StatusLightController.h"
+#include "ports/WinsockPort.h"
+
+#include <QElapsedTimer>
+#include <QSignalBlocker>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ErrorText(const std::exception &e)
+{
+    if (const auto *portError = dynamic_cast<const TPortError *>(&e))
+        return portError->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TMonitorLink::TMonitorLink(const QString &sectionName, const QString &iniFileName, QObject *parent)
+    : QObject(parent),
+      FSectionName(sectionName)
+{
+    portCom = new TApdComPort(this);
+    portCom->setObjectName(u"portCom"_s);
+    portSock = new TApdWinsockPort(this);
+    portSock->setObjectName(u"portSock"_s);
+    apdLights = new TApdSLController(this);
+    apdLights->setObjectName(u"apdLights"_s);
+    SetIniFileName(iniFileName);
+
+    FDrainTimer = new QTimer(this);
+    FDrainTimer->setSingleShot(true);
+    FDrainTimer->setTimerType(Qt::PreciseTimer);
+    connect(FDrainTimer, &QTimer::timeout, this, &TMonitorLink::DrainReceived);
+
+    connect(portCom, &TApdCustomComPort::TriggerAvail, this, [this] { TriggerAvail(portCom); });
+    connect(portSock, &TApdCustomComPort::TriggerAvail, this, [this] { TriggerAvail(portSock); });
+    // A device or peer that goes away closes its port by itself.
+    connect(portCom, &TApdCustomComPort::OpenChanged, this, &TMonitorLink::PortStateChanged);
+    connect(portSock, &TApdCustomComPort::OpenChanged, this, &TMonitorLink::PortStateChanged);
+}
+
+TMonitorLink::~TMonitorLink()
+{
+    // The lights watch the ports: they go first, and no port event reaches this link any more.
+    FShutDown = true;
+    portCom->disconnect(this);
+    portSock->disconnect(this);
+    delete apdLights;
+    delete portCom;
+    delete portSock;
+}
+
+void TMonitorLink::SetIniFileName(const QString &iniFileName)
+{
+    FIniFileName = iniFileName;
+    if (!FIniFileName.isEmpty())
+        portCom->SetIniFileName(FIniFileName);
+}
+
+int TMonitorLink::ReadSetting(const QString &key, int defaultValue) const
+{
+    if (FIniFileName.isEmpty())
+        return defaultValue;
+    return TIniFile(FIniFileName).ReadInteger(FSectionName, key, defaultValue);
+}
+
+void TMonitorLink::WriteSetting(const QString &key, int value)
+{
+    if (FIniFileName.isEmpty())
+        return;
+    TIniFile(FIniFileName).WriteInteger(FSectionName, key, value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ports and line settings
+
+TApdCustomComPort *TMonitorLink::ActivePort() const
+{
+    if (FSerialMode)
+        return portCom;
+    return portSock;
+}
+
+bool TMonitorLink::Connected() const
+{
+    return ActivePort()->Open();
+}
+
+void TMonitorLink::SetPortNumber(int n)
+{
+    FPortNum = n;
+    ReopenPort();
+    WriteSetting(u"Port num"_s, FPortNum);
+}
+
+void TMonitorLink::ReopenPort()
+{
+    apdLights->SetMonitoring(false);
+    Q_EMIT PortNumberShown(u"X"_s, {});
+    portCom->SetOpen(false);
+    portCom->SetComNumber(0);
+    if (FPortNum > 0) {
+        QString failure;
+        try {
+            portCom->SetComNumber(FPortNum);
+            portCom->SetOpen(true);
+            Q_EMIT PortNumberShown(QString::number(FPortNum), portCom->DevicePath());
+        } catch (const std::exception &e) {
+            failure = ErrorText(e);
+        }
+        if (!failure.isNull()) {
+            // A port that will not open is dropped without a message; the reason stays at hand.
+            try {
+                SetPortNumber(0);
+            } catch (...) {
+                Q_EMIT PortNumberShown(u"X"_s, failure);
+                throw;
+            }
+            Q_EMIT PortNumberShown(u"X"_s, failure);
+            return;
+        }
+    }
+    Q_EMIT PortStateChanged();
+}
+
+void TMonitorLink::ClosePort()
+{
+    portCom->SetOpen(false);
+    Q_EMIT PortStateChanged();
+}
+
+void TMonitorLink::SetBaudRate(int n)
+{
+    Q_EMIT LineSettingShown(u"Baud rate"_s, n);
+    portCom->SetBaud(n);
+    WriteSetting(u"Baud rate"_s, n);
+}
+
+void TMonitorLink::SetDataBits(int n)
+{
+    portCom->SetDataBits(n);
+    Q_EMIT LineSettingShown(u"Data bits"_s, n);
+    WriteSetting(u"Data bits"_s, n);
+}
+
+void TMonitorLink::SetParity(int n)
+{
+    if (n >= 0 && n <= 4) {
+        portCom->SetParity(TParity(n));
+        Q_EMIT LineSettingShown(u"Parity"_s, n);
+    }
+    WriteSetting(u"Parity"_s, n);
+}
+
+void TMonitorLink::SetStopBits(int n)
+{
+    portCom->SetStopBits(n);
+    Q_EMIT LineSettingShown(u"Stop bits"_s, n);
+    WriteSetting(u"Stop bits"_s, n);
+}
+
+void TMonitorLink::LoadLineSettings(const std::function<void(const std::exception &)> &failed)
+{
+    portSock->SetWsPort(quint16(ReadSetting(u"Tcp port"_s, 23)));
+    const auto step = [&failed](const std::function<void()> &apply) {
+        try {
+            apply();
+        } catch (const std::exception &e) {
+            failed(e);
+        }
+    };
+    step([this] { SetPortNumber(ReadSetting(u"Port num"_s, 0)); });
+    step([this] { SetBaudRate(ReadSetting(u"Baud rate"_s, 115200)); });
+    step([this] { SetDataBits(ReadSetting(u"Data bits"_s, 8)); });
+    step([this] { SetParity(ReadSetting(u"Parity"_s, 0)); });
+    step([this] { SetStopBits(ReadSetting(u"Stop bits"_s, 1)); });
+}
+
+TMonitorLink::TProbe TMonitorLink::ProbePorts()
+{
+    TProbe probe;
+    portCom->SetOpen(false);
+    try {
+        SetPortNumber(0);
+    } catch (...) {
+        probe.FWriteFailure = std::current_exception();
+    }
+
+    // The probe is no change of the monitor's port: buttons and lights stay as they are.
+    const QSignalBlocker quiet(portCom);
+    for (int n = 1; n <= TApdComPort::MaxComNumber; ++n) {
+        try {
+            portCom->SetComNumber(n);
+            portCom->SetOpen(true);
+        } catch (const std::exception &) {
+            portCom->SetOpen(false);
+        }
+        if (portCom->Open()) {
+            probe.FOpened.append(n);
+            probe.FDevices.insert(n, portCom->DevicePath());
+        }
+        portCom->SetOpen(false);
+    }
+    // No number stays chosen: "Open" has nothing to reopen until a port is picked.
+    portCom->SetComNumber(0);
+    return probe;
+}
+
+bool TMonitorLink::SendKeyBytes(const QByteArray &bytes)
+{
+    TApdCustomComPort *port = ActivePort();
+    if (FShutDown || !port->Open())
+        return true;
+    try {
+        port->PutString(bytes);
+    } catch (const std::exception &) {
+        // A server without a client, or a peer that stopped reading.
+        return false;
+    }
+    return true;
+}
+
+void TMonitorLink::Shutdown(const std::function<void(const std::exception &)> &failed)
+{
+    if (FShutDown)
+        return;
+    FShutDown = true;
+    FDrainTimer->stop();
+    portCom->disconnect(this);
+    portSock->disconnect(this);
+    FBacklog.Clear();
+    for (TApdCustomComPort *port :
+         {static_cast<TApdCustomComPort *>(portCom), static_cast<TApdCustomComPort *>(portSock)}) {
+        try {
+            port->SetOpen(false);
+        } catch (const std::exception &e) {
+            failed(e);
+        }
+    }
+    apdLights->SetMonitoring(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+void TMonitorLink::TriggerAvail(TApdCustomComPort *port)
+{
+    if (FShutDown)
+        return;
+    const QByteArray data = port->ReadAll();
+    if (data.isEmpty())
+        return;
+    FReceivedBytes += data.size();
+    FBacklog.Append(data);
+    if (FBacklog.Pending() > ReceiveBacklogLimit)
+        SkipBacklog();
+    if (FBacklog.Pending() >= ReceiveSliceBytes)
+        FDrainTimer->start(0); // a slice is ready: no reason to gather longer
+    else if (!FDrainTimer->isActive())
+        FDrainTimer->start(ReceiveGatherMs);
+}
+
+void TMonitorLink::DrainReceived()
+{
+    if (FShutDown)
+        return;
+    QElapsedTimer turn;
+    turn.start();
+    while (!FBacklog.IsEmpty() && turn.elapsed() < ReceiveTurnMs)
+        Q_EMIT DataReady(FBacklog.Take(ReceiveSliceBytes));
+    // The rest waits for the next turn, after the input events that came meanwhile.
+    if (!FBacklog.IsEmpty())
+        FDrainTimer->start(0);
+}
+
+void TMonitorLink::FlushReceived()
+{
+    while (!FBacklog.IsEmpty())
+        Q_EMIT DataReady(FBacklog.Take(ReceiveSliceBytes));
+}
+
+void TMonitorLink::ClearReceived()
+{
+    FBacklog.Clear();
+}
+
+// The views fall behind a peer that sends faster than they can draw: the oldest waiting bytes
+// are left out, so that the views show the newest data.
+void TMonitorLink::SkipBacklog()
+{
+    const qsizetype excess = FBacklog.Pending() - 4 * ReceiveSliceBytes;
+    const TSkipPlan plan = PlanSkip ? PlanSkip(excess) : TSkipPlan{excess, 0};
+    if (plan.FCount <= 0)
+        return;
+    const QByteArray head = FBacklog.Drop(plan.FCount, plan.FKeepHead);
+    FSkippedBytes += plan.FCount;
+    Q_EMIT Skipped(plan.FCount, head);
+}
