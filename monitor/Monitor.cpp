@@ -211,16 +211,8 @@ void TfrmMonitor::InitMonitor()
     FUi.grdCheckSum->SetColWidth(2, 40);
     const int edges = 2 * FUi.grdCheckSum->frameWidth();
     FUi.grdCheckSum->resize(39 + 50 + 40 + edges, 7 * 18 + edges);
-    const struct
-    {
-        int col;
-        int row;
-        const char16_t *text;
-    } titles[] = {{1, 0, u"10 d"}, {2, 0, u"16 h"}, {0, 1, u"count"}, {0, 2, u"sum"},
-                  {0, 3, u" ^"},   {0, 4, u"xor"},  {0, 5, u"crc16"}, {0, 6, u"crc32"},
-                  {1, 3, u"*"},    {1, 6, u"*"}};
-    for (const auto &t : titles)
-        FUi.grdCheckSum->SetCell(t.col, t.row, QString::fromUtf16(t.text));
+    for (const TGridCellText &cell : CheckSumTableFixedCells())
+        FUi.grdCheckSum->SetCell(cell.col, cell.row, cell.text);
 
     const QStringList names = ProtocolItemNames();
     for (QComboBox *box : FProtocolBoxes) {

@@ -3,7 +3,7 @@
 #include "controls/KoreanFixedFont.h"
 #include "controls/KvCrtPanel.h"
 #include "controls/StringGrid.h"
-#include "core/GridCell.h"
+#include "core/HexText.h"
 
 #include <array>
 
@@ -13,22 +13,6 @@ namespace {
 
 constexpr int SnapRowSent = 1;
 constexpr int SnapRowReceived = 2;
-
-// The code form of every byte, two lower-case digits each, so that writing one costs no
-// allocation.
-const char *CodeForms()
-{
-    static const auto table = [] {
-        static constexpr char digits[] = "0123456789abcdef";
-        std::array<char, 512> forms{};
-        for (int b = 0; b < 256; ++b) {
-            forms[size_t(2 * b)] = digits[b >> 4];
-            forms[size_t(2 * b + 1)] = digits[b & 15];
-        }
-        return forms;
-    }();
-    return table.data();
-}
 
 bool Printable(quint8 b)
 {
@@ -76,7 +60,6 @@ void TReceiveViews::ShowText(const QByteArray &s)
 {
     // Neighbouring codes share their colours and hold only hexadecimal digits, so they go
     // out in one write: the view lays them out exactly as one write per byte.
-    const char *forms = CodeForms();
     const char *data = s.constData();
     const qsizetype size = s.size();
     char codes[256];
@@ -94,9 +77,8 @@ void TReceiveViews::ShowText(const QByteArray &s)
         while (i < size && !Printable(quint8(data[i]))) {
             qsizetype n = 0;
             while (i < size && n < qsizetype(sizeof codes) && !Printable(quint8(data[i]))) {
-                const char *form = forms + 2 * quint8(data[i++]);
-                codes[n++] = form[0];
-                codes[n++] = form[1];
+                PutByteCode(codes + n, quint8(data[i++]));
+                n += 2;
             }
             FCrtTR->Write(QByteArray::fromRawData(codes, n));
         }
@@ -107,31 +89,20 @@ void TReceiveViews::ShowText(const QByteArray &s)
 
 void TReceiveViews::WriteHexLabel()
 {
-    const char *forms = CodeForms();
-    const quint32 address = quint32(FHexAddress);
-    char label[9];
-    for (int i = 0; i < 4; ++i) {
-        const char *form = forms + 2 * ((address >> (24 - 8 * i)) & 0xFF);
-        label[2 * i] = form[0];
-        label[2 * i + 1] = form[1];
-    }
-    label[8] = ':';
-    FCrtHex->Write(QByteArray::fromRawData(label, sizeof label));
+    FCrtHex->Write(HexOffsetLabel(quint32(FHexAddress)));
 }
 
 void TReceiveViews::ShowHex(const QByteArray &s)
 {
     // The groups of one row go out in one write; the view lays them out exactly as one
     // write per group, since they hold neither carriage returns nor bytes above 128.
-    const char *forms = CodeForms();
     char row[16 * 3];
     qsizetype n = 0;
     for (const char c : s) {
         FHexCount = ((FHexCount + 1) % 16 + 16) % 16;
-        const char *form = forms + 2 * quint8(c);
         row[n++] = ' ';
-        row[n++] = form[0];
-        row[n++] = form[1];
+        PutByteCode(row + n, quint8(c));
+        n += 2;
         if (FHexCount == 0 || n == qsizetype(sizeof row)) {
             FCrtHex->Write(QByteArray::fromRawData(row, n));
             n = 0;

@@ -2,7 +2,7 @@
 
 #include "controls/KvCrtPanel.h"
 #include "controls/StringGrid.h"
-#include "core/GridCell.h"
+#include "core/HexText.h"
 
 #include <QRandomGenerator>
 #include <QSet>
