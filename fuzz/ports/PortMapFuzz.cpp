@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                  ? u"/dev/shm/fuzz_port_map-XXXXXX"_s
                                  : QDir::tempPath() + u"/fuzz_port_map-XXXXXX"_s);
     static const QString path = dir.filePath(u"Tolvane.ini"_s);
+    QFile::remove(path + u".bak"_s);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList userKeys = TIniFile(path).ReadSectionKeys(TPortMap::Section);
     QStringList userValues;
     for (const QString &key : userKeys)
-        userValues.append(TIniFile(path).ReadString(TPortMap::Section, key, {}));
+        userValues.append(TIniFile(path).ReadString(TPortMap::Section, key, u"<gone>"_s));
 
     const int devices = size > 0 ? data[0] % 4 : 0;
     TPortMap map(path, [devices] {
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)map.DevicePath(0);
     (void)map.DevicePath(TPortMap::MaxComNumber + 1);
+    // A file the settings reader could not make sense of was kept aside and started anew.
+    if (QFile::exists(path + u".bak"_s))
+        return 0;
     for (qsizetype i = 0; i < userKeys.size(); ++i) {
         if (TIniFile(path).ReadString(TPortMap::Section, userKeys[i], u"<gone>"_s) != userValues[i])
             std::abort();
