@@ -102,9 +102,28 @@ QByteArray ToCodePage(const QString &text)
     if (text.isEmpty())
         return {};
     TIconv converter(CodePageName, "UTF-8");
-    return converter.Convert(text.toUtf8(), [](const char *at, size_t) {
-        return TReplacement{Utf8SequenceLength(static_cast<unsigned char>(*at)), QByteArray("?")};
-    });
+    const auto convertRun = [&converter](QStringView run) {
+        return converter.Convert(run.toUtf8(), [](const char *at, size_t) {
+            return TReplacement{Utf8SequenceLength(static_cast<unsigned char>(*at)),
+                                QByteArray("?")};
+        });
+    };
+    QByteArray out;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < RawByteBase || c > RawByteBase + 0xFF)
+            continue;
+        if (i > runStart)
+            out += convertRun(QStringView(text).sliced(runStart, i - runStart));
+        out += char(c - RawByteBase);
+        runStart = i + 1;
+    }
+    if (runStart == 0)
+        return convertRun(text);
+    if (runStart < text.size())
+        out += convertRun(QStringView(text).sliced(runStart));
+    return out;
 }
 
 QString FromCodePage(const QByteArray &bytes)
@@ -116,4 +135,45 @@ QString FromCodePage(const QByteArray &bytes)
         return TReplacement{1, QByteArray("\xEF\xBF\xBD")}; // U+FFFD
     });
     return QString::fromUtf8(utf8);
+}
+
+QString FromCodePageExact(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    TIconv converter("UTF-8", CodePageName);
+    const auto decode = [&converter](const QByteArray &input) {
+        return QString::fromUtf8(converter.Convert(input, [](const char *at, size_t) {
+            const QString raw(QChar(char16_t(RawByteBase + static_cast<unsigned char>(*at))));
+            return TReplacement{1, raw.toUtf8()};
+        }));
+    };
+    QString text = decode(bytes);
+    if (ToCodePage(text) == bytes)
+        return text;
+    // A few valid pairs decode to text that encodes otherwise (0xA2E8 gives two
+    // characters): one character at a time, such a pair is kept as raw bytes instead.
+    text.clear();
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80 || i + 1 == bytes.size()) {
+            text += decode(bytes.sliced(i, 1));
+            ++i;
+            continue;
+        }
+        const QByteArray pair = bytes.sliced(i, 2);
+        const QString character = decode(pair);
+        const bool clean = std::none_of(character.cbegin(), character.cend(), [](QChar c) {
+            return c.unicode() >= RawByteBase && c.unicode() <= RawByteBase + 0xFF;
+        });
+        if (clean && ToCodePage(character) == pair) {
+            text += character;
+            i += 2;
+        } else {
+            text += QChar(char16_t(RawByteBase + lead));
+            ++i;
+        }
+    }
+    return text;
 }

@@ -6,8 +6,12 @@
 
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -33,24 +37,85 @@ struct TLoadedIni
     CSimpleIniA ini{false, false, false};
     std::string tailComment;
     bool rewritable = true; // false: the file exists but could not be read whole
+    bool regular = true;    // false: a FIFO, a device or a directory has the name
+    bool understood = true; // false: the text is no settings file; a rewrite would lose it
+    QByteArray original;    // the bytes read, kept aside before such a rewrite
 };
+
+// Text a settings reader makes sense of: every line blank, a comment, a section header or
+// a key with "=", and no control bytes. Anything else (binary data, another kind of file)
+// would be silently dropped by the parser and lost on the next write.
+bool LooksLikeSettings(QByteArrayView data)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data = data.sliced(3);
+    qsizetype lineStart = 0;
+    while (lineStart < data.size()) {
+        qsizetype lineEnd = data.indexOf('\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = data.size();
+        QByteArrayView line = data.sliced(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+                return false;
+        }
+        line = line.trimmed();
+        if (line.isEmpty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[' ? !line.contains(']') : !line.contains('='))
+            return false;
+    }
+    return true;
+}
 
 // Case-insensitive names (CSimpleIniA), one value per key, no multi-line values: the
 // same reading as the classic profile functions.
 void LoadIni(const QString &path, TLoadedIni &loaded)
 {
     loaded.ini.SetSpaces(false);
-    QFile file(path);
-    if (!file.exists())
+    // The name may be a link (dotfile managers make them), so it is followed; but opening
+    // a FIFO would wait for a writer, so the type is checked first and the open never waits.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            loaded.rewritable = false;
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    }
+    if (!S_ISREG(info.st_mode)) {
+        loaded.rewritable = false;
+        loaded.regular = false;
+        return;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         loaded.rewritable = false;
         return;
     }
-    QByteArray data = file.readAll();
-    // The parser stops at a NUL byte: a rewrite would lose what follows it.
-    if (file.error() != QFileDevice::NoError || data.contains('\0'))
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         loaded.rewritable = false;
+        loaded.regular = S_ISREG(info.st_mode);
+        return;
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        loaded.rewritable = false;
+        return;
+    }
+    // The parser stops at a NUL byte and skips lines it cannot read: a rewrite would lose
+    // them, so such a file is first kept aside.
+    if (!LooksLikeSettings(data)) {
+        loaded.understood = false;
+        loaded.original = data;
+    }
     const bool markTail = !data.contains(TailSection);
     if (markTail)
         data += QByteArray("\n[") + TailSection + "]\n";
@@ -219,13 +284,34 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     LoadIni(FPath, loaded);
     // Rewriting a file that could not be read would throw away everything in it, and a
     // write-protected file is the user's way of saying it must stay as it is.
+    if (!loaded.regular)
+        throw TIniError(u"Unable to write to %1: it is not a regular file"_s.arg(FPath));
     const QFileInfo info(FPath);
     if (!loaded.rewritable || (info.exists() && !info.isWritable()))
         ThrowWriteError();
+    const QString backup = FPath + u".bak"_s;
+    if (!loaded.understood) {
+        QSaveFile kept(backup);
+        if (!kept.open(QIODevice::WriteOnly)
+            || kept.write(loaded.original) != loaded.original.size() || !kept.commit())
+            throw TIniError(u"Unable to write to %1: it holds no readable settings and could "
+                            u"not be kept as %2"_s.arg(FPath, backup));
+    }
 
     if (loaded.ini.SetValue(Bytes(section).c_str(), Bytes(key).c_str(), Bytes(value).c_str()) < 0)
         ThrowWriteError();
-    const std::string text = SavedText(loaded);
+    std::string text = SavedText(loaded);
+    // What the parser made of a file it could not read may be no better: then the new
+    // file starts from this value alone (the old one is in the backup).
+    if (!loaded.understood
+        && !LooksLikeSettings(QByteArrayView(text.data(), qsizetype(text.size())))) {
+        loaded.ini.Reset();
+        loaded.tailComment.clear();
+        if (loaded.ini.SetValue(Bytes(section).c_str(), Bytes(key).c_str(), Bytes(value).c_str())
+            < 0)
+            ThrowWriteError();
+        text = SavedText(loaded);
+    }
     if (text.empty())
         ThrowWriteError();
 
@@ -236,6 +322,10 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         ThrowWriteError(); // the temporary file is discarded, the old file stays
     if (!file.commit())
         ThrowWriteError();
+    // Said once: the new file is one the reader understands.
+    if (!loaded.understood)
+        throw TIniError(u"%1 held no readable settings; it was kept as %2 and a new one was "
+                        u"started"_s.arg(FPath, backup));
 }
 
 QStringList TIniFile::ReadSectionKeys(const QString &section) const

@@ -7,7 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
-// Raised when the settings file cannot be written; the text names the file.
+// Raised when the settings file cannot be written, or when a write had to keep the old
+// file aside as <name>.bak first; the text names the file.
 class TIniError : public std::runtime_error
 {
 public:
@@ -34,6 +35,11 @@ std::optional<int> IniIntegerValue(QByteArrayView text);
 // never half of one). Sections, keys and comments keep their order; section and key
 // names match without regard to case, and an existing name keeps its spelling.
 // Values are plain ASCII text, written as "key=value" without blanks.
+// The name may be a link, which is followed. Anything but a regular file (a FIFO, a
+// device, a directory) is never opened: reads give the defaults, writes throw. A file the
+// reader cannot make sense of (binary data, a NUL byte, lines that are no settings) is
+// copied to <name>.bak before the first write replaces it, and that write then throws
+// TIniError to say so, after the value has been written.
 class TIniFile
 {
 public:

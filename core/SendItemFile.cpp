@@ -1,9 +1,13 @@
 #include "core/SendItemFile.h"
 
+#include "core/CodePage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,27 +39,57 @@ QByteArray WithCrLfLineBreaks(const QByteArray &bytes)
     return result;
 }
 
+namespace {
+
+QString NotRegularReason()
+{
+    return u"It is not a regular file."_s;
+}
+
+} // namespace
+
 QByteArray LoadSendItemFile(const QString &path)
 {
-    QFile file(path);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {};
     // A dangling link counts as missing too: there is no item to show.
-    if (!QFileInfo::exists(path))
+    if (::stat(name.constData(), &info) != 0 && errno == ENOENT)
         return {};
-    const auto fail = [&] {
-        throw TSendItemFileError(u"Cannot open file \"%1\". %2"_s.arg(path, file.errorString()));
+    const auto fail = [&](const QString &reason) {
+        throw TSendItemFileError(u"Cannot open file \"%1\". %2"_s.arg(path, reason));
     };
-    if (!file.open(QIODevice::ReadOnly))
-        fail();
+    // Opening a FIFO for reading waits for a writer, for ever if none comes: the type is
+    // checked first, and the open does not wait in case the name changed in between.
+    if (!S_ISREG(info.st_mode))
+        fail(NotRegularReason());
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(qt_error_string(errno));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        fail(NotRegularReason());
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fail(file.errorString());
+    }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        fail();
+        fail(file.errorString());
     return WithCrLfLineBreaks(data);
 }
 
 void SaveSendItemFile(const QString &path, const QByteArray &bytes)
 {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {};
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw TSendItemFileError(u"Cannot create file \"%1\". %2"_s.arg(path, NotRegularReason()));
     // A write-protected item stays protected: replacing it by rename would get past that.
-    if (::access(QFile::encodeName(path).constData(), W_OK) != 0 && errno != ENOENT) {
+    if (::access(name.constData(), W_OK) != 0 && errno != ENOENT) {
         const int reason = errno;
         throw TSendItemFileError(
             u"Cannot create file \"%1\". %2"_s.arg(path, qt_error_string(reason)));
@@ -70,4 +104,14 @@ void SaveSendItemFile(const QString &path, const QByteArray &bytes)
         fail();
     if (!file.commit())
         fail();
+}
+
+QString LoadSendItemText(const QString &path)
+{
+    return FromCodePageExact(LoadSendItemFile(path));
+}
+
+void SaveSendItemText(const QString &path, const QString &text)
+{
+    SaveSendItemFile(path, ToCodePage(text));
 }

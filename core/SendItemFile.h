@@ -27,12 +27,18 @@ private:
 QString SendItemFileName(const QString &programDir, int side, int itemNo);
 
 // The stored bytes of a send item with every line break made CR LF. A missing file is an
-// empty item. Throws TSendItemFileError when the file exists but cannot be read.
+// empty item. Throws TSendItemFileError when the file exists but cannot be read, at once
+// (without waiting on it) when it is no regular file: a FIFO, a device, a directory.
 QByteArray LoadSendItemFile(const QString &path);
 
 // Stores the bytes exactly, replacing the file in one step: a crash leaves the old item
-// or the new one. Throws TSendItemFileError.
+// or the new one. Throws TSendItemFileError, also when the name holds no regular file.
 void SaveSendItemFile(const QString &path, const QByteArray &bytes);
+
+// The item as text, through the code page; bytes the code page cannot decode are kept
+// (see FromCodePageExact), so saving the text unchanged writes the same bytes back.
+QString LoadSendItemText(const QString &path);
+void SaveSendItemText(const QString &path, const QString &text);
 
 // Every lone CR and every lone LF becomes CR LF; CR LF stays as it is.
 QByteArray WithCrLfLineBreaks(const QByteArray &bytes);

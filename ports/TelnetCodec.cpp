@@ -42,6 +42,9 @@ void TTelnetCodec::Reset()
     FAfterCr = false;
     FLastWasIac = false;
     FCompressStarted = false;
+    FSbOverflow = false;
+    FSkippingSb = false;
+    FSkipAfterIac = false;
 }
 
 QByteArray TTelnetCodec::Encode(const QByteArray &data)
@@ -75,6 +78,11 @@ void TTelnetCodec::Decode(const char *bytes, qsizetype size, QByteArray &data, Q
     const auto total = size_t(size);
     size_t pos = 0;
     while (pos < total) {
+        if (FSkippingSb) {
+            pos = SkipSubnegotiation(in, pos, total);
+            continue;
+        }
+        const bool afterIac = FLastWasIac;
         size_t end = total;
         if (FLastWasIac) {
             end = pos + 1;
@@ -83,6 +91,25 @@ void TTelnetCodec::Decode(const char *bytes, qsizetype size, QByteArray &data, Q
         }
         FeedChunk(bytes + pos, end - pos);
         const unsigned char last = in[end - 1];
+        if (FSbOverflow) {
+            // libtelnet dropped its full buffer and took the rest of the chunk for data
+            // (which EventHandler threw away). The chunk holds at most the one IAC that
+            // ends it, so the subnegotiation is followed on from there by hand.
+            FSbOverflow = false;
+            FTelnet = NewTelnet();
+            FSkippingSb = true;
+            FSkipAfterIac = false;
+            FLastWasIac = false;
+            if (afterIac)
+                pos = end; // the chunk was the escaped IAC's second byte
+            else if (end - pos >= 2 && in[end - 2] == TELNET_IAC)
+                pos = end - 2;
+            else if (last == TELNET_IAC)
+                pos = end - 1;
+            else
+                pos = end;
+            continue;
+        }
         if (FCompressStarted) {
             FTelnet = NewTelnet();
             FCompressStarted = false;
@@ -97,6 +124,32 @@ void TTelnetCodec::Decode(const char *bytes, qsizetype size, QByteArray &data, Q
     }
     FData = nullptr;
     FAnswers = nullptr;
+}
+
+size_t TTelnetCodec::SkipSubnegotiation(const unsigned char *in, size_t pos, size_t total)
+{
+    while (pos < total) {
+        if (!FSkipAfterIac) {
+            const void *iac = std::memchr(in + pos, TELNET_IAC, total - pos);
+            if (!iac)
+                return total;
+            pos = size_t(static_cast<const unsigned char *>(iac) - in) + 1;
+            FSkipAfterIac = true;
+            continue;
+        }
+        const unsigned char c = in[pos++];
+        FSkipAfterIac = false;
+        if (c == TELNET_IAC)
+            continue; // an escaped 255 inside the subnegotiation
+        FSkippingSb = false;
+        // IAC SE ends it; any other command after IAC ends it too and counts as itself.
+        if (c != TELNET_SE) {
+            const char command[2] = {Iac, char(c)};
+            FeedChunk(command, 2);
+        }
+        return pos;
+    }
+    return pos;
 }
 
 void TTelnetCodec::FeedChunk(const char *bytes, size_t size)
@@ -135,12 +188,21 @@ void TTelnetCodec::EventHandler(telnet_t *, telnet_event_t *event, void *self)
     auto *codec = static_cast<TTelnetCodec *>(self);
     switch (event->type) {
     case TELNET_EV_DATA:
-        if (codec->FData)
+        if (codec->FData && !codec->FSbOverflow)
             codec->AppendData(event->data.buffer, event->data.size);
         break;
     case TELNET_EV_SEND:
-        if (codec->FAnswers)
+        if (codec->FAnswers && !codec->FSbOverflow)
             codec->FAnswers->append(event->data.buffer, qsizetype(event->data.size));
+        break;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+        // libtelnet gives up on a subnegotiation over its buffer with a mere warning and
+        // takes the rest for data. Its releases do not all fill in the code, hence the
+        // function's name as well.
+        if (event->error.errcode == TELNET_EOVERFLOW || event->error.errcode == TELNET_ENOMEM
+            || (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0))
+            codec->FSbOverflow = true;
         break;
     case TELNET_EV_COMPRESS:
         if (event->compress.state)

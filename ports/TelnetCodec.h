@@ -18,6 +18,8 @@ union telnet_event_t;
 // negotiations and subnegotiations never reach the data. Every option the peer offers
 // or asks for is refused (RFC 1143); those answers come out separately so that they go
 // straight to the socket. Sequences split across reads at any point decode the same.
+// A subnegotiation longer than libtelnet can hold is dropped whole up to its IAC SE:
+// none of it becomes data.
 class TTelnetCodec
 {
 public:
@@ -51,6 +53,8 @@ private:
     TTelnetPtr NewTelnet();
     void FeedChunk(const char *bytes, size_t size);
     void AppendData(const char *bytes, size_t size);
+    // Drops the bytes of an overlong subnegotiation; returns where the data goes on.
+    size_t SkipSubnegotiation(const unsigned char *in, size_t pos, size_t total);
 
     TTelnetPtr FTelnet;
     QByteArray *FData = nullptr;
@@ -58,4 +62,7 @@ private:
     bool FAfterCr = false;    // the last data byte was CR: a NUL next is its padding
     bool FLastWasIac = false; // the last wire byte was 255
     bool FCompressStarted = false;
+    bool FSbOverflow = false; // libtelnet gave up on a subnegotiation during this chunk
+    bool FSkippingSb = false; // inside an overlong subnegotiation, dropping it
+    bool FSkipAfterIac = false;
 };

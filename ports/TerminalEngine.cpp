@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -51,9 +53,22 @@ void TTerminalEngine::TVTermFree::operator()(VTerm *vt) const
     vterm_free(vt);
 }
 
+namespace {
+
+int CheckedSize(int value, int least, int most, const char *what)
+{
+    if (value < least || value > most)
+        throw std::invalid_argument("Terminal " + std::string(what) + " must be from "
+                                    + std::to_string(least) + " to " + std::to_string(most)
+                                    + ", not " + std::to_string(value));
+    return value;
+}
+
+} // namespace
+
 TTerminalEngine::TTerminalEngine(int rows, int cols)
-    : FRows(rows),
-      FCols(cols),
+    : FRows(CheckedSize(rows, MinRows, MaxRows, "rows")),
+      FCols(CheckedSize(cols, MinCols, MaxCols, "columns")),
       FVt(vterm_new(rows, cols)),
       FDamageStart(size_t(std::max(rows, 0)), cols),
       FDamageEnd(size_t(std::max(rows, 0)), 0)

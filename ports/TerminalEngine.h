@@ -67,6 +67,12 @@ class TTerminalEngine
 public:
     static constexpr int DefaultRows = 20;
     static constexpr int DefaultCols = 27;
+    // libvterm writes through a null pointer when a wide character meets a one-column
+    // screen; sizes outside these bounds are refused with std::invalid_argument.
+    static constexpr int MinRows = 1;
+    static constexpr int MinCols = 2;
+    static constexpr int MaxRows = 1000;
+    static constexpr int MaxCols = 1000;
 
     explicit TTerminalEngine(int rows = DefaultRows, int cols = DefaultCols);
     ~TTerminalEngine();

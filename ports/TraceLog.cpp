@@ -5,7 +5,12 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -121,9 +126,31 @@ QByteArray TTraceLog::Text() const
 
 bool TTraceLog::WriteTo(const QString &fileName) const
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The log goes to the current directory, which anyone may have prepared: never write
+    // through a link or into a file that is not the user's own. The text goes into a new
+    // file of our own (O_EXCL never follows a link) that then takes the name's place.
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat existing
+    {};
+    mode_t mode = 0644;
+    if (::lstat(path.constData(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode) || existing.st_uid != ::geteuid())
+            return false;
+        mode = existing.st_mode & 0777;
+    } else if (errno != ENOENT) {
         return false;
+    }
+    QByteArray tempPath = path + ".XXXXXX";
+    const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, mode);
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(tempPath.constData());
+        return false;
+    }
     QByteArray chunk;
     constexpr qsizetype ChunkSize = 64 * 1024;
     chunk.reserve(ChunkSize + 256);
@@ -137,5 +164,12 @@ bool TTraceLog::WriteTo(const QString &fileName) const
     });
     if (!chunk.isEmpty())
         ok = ok && file.write(chunk) == chunk.size();
-    return file.flush() && ok;
+    ok = file.flush() && ok;
+    file.close();
+    // rename() replaces the name itself, never what a link planted meanwhile points to.
+    if (!ok || ::rename(tempPath.constData(), path.constData()) != 0) {
+        ::unlink(tempPath.constData());
+        return false;
+    }
+    return true;
 }

@@ -27,7 +27,8 @@ public:
     // One line per entry, oldest first: local time, "R", "W" or "*", then the bytes in
     // hexadecimal or the event's text.
     QByteArray Text() const;
-    // Replaces the file with Text(); false when it cannot be written.
+    // Replaces the file with Text(); false when it cannot be written, or when the name
+    // holds anything but a regular file of the user's own (a link, a FIFO, a directory).
     bool WriteTo(const QString &fileName) const;
 
 private:

@@ -131,6 +131,7 @@ void TApdWinsockPort::ResetSession()
     FCodec.Reset();
     FIn.clear();
     FInPos = 0;
+    FAnswersQueued = 0;
 }
 
 void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
@@ -140,6 +141,7 @@ void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
     connect(socket, &QTcpSocket::readyRead, this, &TApdWinsockPort::OnReadyRead);
     connect(socket, &QTcpSocket::errorOccurred, this, &TApdWinsockPort::OnSocketError);
     connect(socket, &QTcpSocket::disconnected, this, &TApdWinsockPort::OnSocketDisconnected);
+    connect(socket, &QTcpSocket::bytesWritten, this, &TApdWinsockPort::OnBytesWritten);
     connect(socket, &QTcpSocket::bytesWritten, this, &TApdWinsockPort::DataWritten);
 }
 
@@ -177,6 +179,7 @@ void TApdWinsockPort::OnNewConnection()
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         FCodec.Reset(); // bytes of the last peer not yet read stay readable
+        FAnswersQueued = 0;
         AttachSocket(socket);
         Q_EMIT Connected();
         if (FSocket == socket && socket->bytesAvailable() > 0)
@@ -211,14 +214,53 @@ void TApdWinsockPort::OnReadyRead()
         data.reserve(qsizetype(got));
         QByteArray answers;
         FCodec.Decode(FWire.constData(), qsizetype(got), data, answers);
-        if (!answers.isEmpty()) {
-            // Option answers go to the peer directly, never through the data path.
-            socket->write(answers);
-            socket->flush();
-        }
+        if (!answers.isEmpty() && !SendAnswers(answers))
+            return;
         if (!data.isEmpty())
             Deliver(data);
     }
+}
+
+bool TApdWinsockPort::SendAnswers(const QByteArray &answers)
+{
+    // Option answers go to the peer directly, never through the data path. Each request
+    // costs the peer three bytes and us three bytes of queue, so a peer that asks on and
+    // never reads would fill memory without this bound.
+    if (FSocket->bytesToWrite() == 0)
+        FAnswersQueued = 0;
+    FAnswersQueued += answers.size();
+    FSocket->write(answers);
+    FSocket->flush();
+    // Of what the system would not take yet, at most FAnswersQueued bytes are answers.
+    const qint64 waiting = FSocket->bytesToWrite();
+    if (std::min(FAnswersQueued, waiting) > MaxPendingAnswers) {
+        LosePeer(u"Disconnected %1: it keeps sending telnet option requests without reading "
+                 u"the answers (%2 bytes waiting)"_s.arg(PeerName())
+                     .arg(waiting),
+                 false);
+        return false;
+    }
+    return true;
+}
+
+void TApdWinsockPort::OnBytesWritten()
+{
+    if (FSocket && FSocket->bytesToWrite() == 0)
+        FAnswersQueued = 0;
+}
+
+QString TApdWinsockPort::PeerName() const
+{
+    if (!FSocket)
+        return QString();
+    QHostAddress address = FSocket->peerAddress();
+    bool mapped = false;
+    if (const quint32 v4 = address.toIPv4Address(&mapped); mapped)
+        address = QHostAddress(v4);
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+        ? u"[%1]"_s.arg(address.toString())
+        : address.toString();
+    return u"%1:%2"_s.arg(host).arg(FSocket->peerPort());
 }
 
 void TApdWinsockPort::Deliver(const QByteArray &data)
@@ -272,10 +314,10 @@ void TApdWinsockPort::FailConnect(const QString &reason)
     Q_EMIT ConnectFailed(reason);
 }
 
-void TApdWinsockPort::LosePeer(const QString &reason)
+void TApdWinsockPort::LosePeer(const QString &reason, bool readRest)
 {
     // Whatever the peer sent before leaving still counts.
-    if (FSocket && FSocket->bytesAvailable() > 0)
+    if (readRest && FSocket && FSocket->bytesAvailable() > 0)
         OnReadyRead();
     if (!FSocket)
         return;
@@ -297,11 +339,11 @@ void TApdWinsockPort::PutString(const QByteArray &data)
         throw TPortError(u"No client connected"_s);
     if (data.isEmpty())
         return;
-    const QByteArray wire = TTelnetCodec::Encode(data);
-    if (PendingOut() + wire.size() > MaxPendingOut)
+    // What counts is what still waits: a peer that reads takes frames of any size.
+    if (PendingOut() > MaxPendingOut)
         throw TPortError(
             u"The peer is not reading: %1 bytes are still waiting to be sent"_s.arg(PendingOut()));
-    FSocket->write(wire);
+    FSocket->write(TTelnetCodec::Encode(data));
     FSocket->flush();
 }
 

@@ -22,6 +22,8 @@ enum class TWsMode { wsClient, wsServer };
 // TPortError; the port is open while it listens. One peer at a time: a further peer is
 // closed at once, and when the peer leaves (PeerClosed) the server listens on.
 // Mode, address and port take effect at the next SetOpen(true).
+// A peer that keeps asking for options without reading the answers is disconnected
+// once MaxPendingAnswers of them wait, with a reason that names it.
 class TApdWinsockPort : public TApdCustomComPort
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ class TApdWinsockPort : public TApdCustomComPort
 public:
     static constexpr quint16 DefaultWsPort = 23;
     static constexpr int DefaultConnectTimeout = 20000;
+    static constexpr qint64 MaxPendingAnswers = 64 * 1024;
 
     explicit TApdWinsockPort(QObject *parent = nullptr);
     ~TApdWinsockPort() override;
@@ -58,8 +61,8 @@ public:
     void SetOpen(bool open) override;
 
     // Throws TPortError when closed, when a server has no peer (rather than dropping
-    // the data or keeping it for whoever connects next), or when the bytes waiting for
-    // the system would exceed MaxPendingOut.
+    // the data or keeping it for whoever connects next), or when more than MaxPendingOut
+    // bytes already wait for the system; a frame of any size is taken while fewer wait.
     void PutString(const QByteArray &data) override;
     int OutBuffFree() const override;
     qint64 PendingOut() const override;
@@ -84,13 +87,17 @@ private:
     // Stops watching the socket; a graceful release sends what is still queued first.
     void ReleaseSocket(bool graceful);
     void FailConnect(const QString &reason);
-    void LosePeer(const QString &reason);
+    void LosePeer(const QString &reason, bool readRest = true);
     void ResetSession();
 
     void OnNewConnection();
     void OnClientConnected();
     void OnReadyRead();
     void Deliver(const QByteArray &data);
+    // false when the peer was disconnected for not reading its answers.
+    bool SendAnswers(const QByteArray &answers);
+    void OnBytesWritten();
+    QString PeerName() const;
     void OnSocketError(QAbstractSocket::SocketError error);
     void OnSocketDisconnected();
     void OnConnectTimeout();
@@ -107,6 +114,9 @@ private:
     QTimer FConnectTimer;
     TTelnetCodec FCodec;
 
+    // Option answers queued since the socket's queue was last empty; at most this many
+    // of the bytes still waiting are answers.
+    qint64 FAnswersQueued = 0;
     QByteArray FWire; // bytes as read from the socket, before decoding
     QByteArray FIn;   // decoded input; bytes before FInPos have been read
     qsizetype FInPos = 0;

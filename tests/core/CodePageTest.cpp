@@ -83,3 +83,44 @@ TEST(CodePage, EmptyStaysEmpty)
 }
 
 } // namespace
+
+// Every byte and every pair of bytes, valid or not, comes back exactly through the text.
+TEST(CodePageExact, EveryOneAndTwoByteSequenceRoundTrips)
+{
+    int mismatches = 0;
+    for (int first = 0; first < 256; ++first) {
+        const QByteArray one(1, char(first));
+        if (ToCodePage(FromCodePageExact(one)) != one && ++mismatches < 10)
+            ADD_FAILURE() << one.toHex().toStdString();
+        for (int second = 0; second < 256; ++second) {
+            const QByteArray two = one + char(second);
+            if (ToCodePage(FromCodePageExact(two)) != two && ++mismatches < 10)
+                ADD_FAILURE() << two.toHex(' ').toStdString();
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(CodePageExact, UndecodableBytesBecomePrivateUseCharacters)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {QByteArray("a\xB0", 2), u"a"_s + QChar(0xF7B0)},
+        {QByteArray("\xB0 ", 2), QString(QChar(0xF7B0)) + u" "_s},
+        {QByteArray("\x80\xFF", 2), QString(QChar(0xF780)) + QChar(0xF7FF)},
+        {QByteArray("\xB0\xA1", 2), u"가"_s},
+        // A pair that decodes but does not encode back, then a stray byte before a
+        // character: the character still reads as itself.
+        {QByteArray("\xA2\xE8\xFF\xB0\xA1", 5),
+         QString(QChar(0xF7A2)) + QChar(0xF7E8) + QChar(0xF7FF) + u"가"_s},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FromCodePageExact(c.bytes), c.text) << c.bytes.toHex(' ').toStdString();
+        EXPECT_EQ(ToCodePage(c.text), c.bytes);
+        // The views keep showing U+FFFD for the same bytes.
+        EXPECT_FALSE(FromCodePage(c.bytes).contains(QChar(0xF7B0)));
+    }
+}

@@ -1,13 +1,19 @@
 #include "core/IniFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -224,15 +230,112 @@ TEST_F(IniFileTest, FileThatCannotBeReadIsNeverOverwritten)
     EXPECT_TRUE(QDir(path() + u"/keep"_s).exists());
 }
 
-TEST_F(IniFileTest, FileWithNulByteIsNotRewritten)
+TEST_F(IniFileTest, FileTheReaderCannotUnderstandIsKeptAsBakBeforeTheFirstRewrite)
 {
-    // The parser stops at the NUL; a rewrite would drop everything behind it.
-    const QByteArray text("[comport0]\nPort num=1\n\0[comport1]\nPort num=2\n", 40);
-    writeFile(text);
+    QByteArray binary;
+    for (int i = 1; i < 256; ++i)
+        binary += char(i * 37 % 256 ? i * 37 % 256 : 1);
+    struct TCase
+    {
+        const char *name;
+        QByteArray text;
+    };
+    const TCase cases[] = {
+        // The parser stops at the NUL: a plain rewrite would drop everything behind it.
+        {"NulByte", QByteArray("[comport0]\nPort num=1\n\0[comport1]\nPort num=2\n", 40)},
+        {"BinaryWithoutNul", binary},
+        {"PngHeader", QByteArray("\x89PNG\r\n\x1a\n\x01\x02\x03", 11)},
+        {"ProseNotSettings", "Dear diary,\ntoday I wrote no settings.\n"},
+        {"SectionWithoutClosingBracket", "[comport0\nPort num=1\n"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path() + u".bak"_s);
+        writeFile(c.text);
+        TIniFile ini(path());
+        try {
+            ini.WriteInteger(u"comport0"_s, u"Port num"_s, 3);
+            ADD_FAILURE() << "the kept copy was not mentioned";
+        } catch (const TIniError &e) {
+            EXPECT_TRUE(e.message().contains(path() + u".bak"_s)) << e.what();
+        }
+        QFile kept(path() + u".bak"_s);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll().toHex(' '), c.text.toHex(' '));
+        EXPECT_EQ(ini.ReadInteger(u"comport0"_s, u"Port num"_s, 0), 3);
+        // Said once: the new file is understood, further writes are quiet.
+        EXPECT_NO_THROW(ini.WriteInteger(u"comport0"_s, u"Baud rate"_s, 9600));
+    }
+}
+
+TEST_F(IniFileTest, ReadableFilesAreRewrittenWithoutCopyOrMessage)
+{
+    writeFile("\xEF\xBB\xBF; comment\r\n# other\r\n\r\n[comport0]\r\n\tPort num = 1\r\nx=\r\n");
+    EXPECT_NO_THROW(TIniFile(path()).WriteInteger(u"comport0"_s, u"Port num"_s, 2));
+    EXPECT_FALSE(QFile::exists(path() + u".bak"_s));
+}
+
+// Opening a FIFO for reading waits for a writer; should the code under test do that,
+// this writer comes after `seconds` so the test fails instead of hanging.
+class TLateFifoWriter
+{
+public:
+    TLateFifoWriter(const QString &fifo, int seconds)
+        : FThread([this, name = QFile::encodeName(fifo), seconds] {
+              for (int i = 0; i < seconds * 100 && !FDone; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          })
+    {
+    }
+    ~TLateFifoWriter()
+    {
+        FDone = true;
+        FThread.join();
+    }
+
+private:
+    std::atomic<bool> FDone{false};
+    std::thread FThread;
+};
+
+TEST_F(IniFileTest, FifoAsSettingsFileIsRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    TLateFifoWriter writer(path(), 3);
+    QElapsedTimer clock;
+    clock.start();
     TIniFile ini(path());
-    EXPECT_EQ(ini.ReadInteger(u"comport0"_s, u"Port num"_s, 0), 1);
-    EXPECT_THROW(ini.WriteInteger(u"comport0"_s, u"Port num"_s, 3), TIniError);
-    EXPECT_EQ(fileBytes(), text.toStdString());
+    EXPECT_EQ(ini.ReadInteger(u"comport0"_s, u"Port num"_s, 5), 5);
+    EXPECT_TRUE(ini.ReadSectionKeys(u"comport0"_s).isEmpty());
+    try {
+        ini.WriteInteger(u"comport0"_s, u"Port num"_s, 1);
+        ADD_FAILURE() << "no error";
+    } catch (const TIniError &e) {
+        EXPECT_TRUE(e.message().contains(u"not a regular file"_s)) << e.what();
+    }
+    EXPECT_LT(clock.elapsed(), 2000) << "waited on the FIFO";
+    struct stat info
+    {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(IniFileTest, LinkIsFollowedAndStaysALink)
+{
+    // Dotfile managers keep the real file elsewhere and link to it.
+    const QString real = FDir.filePath(u"real.ini"_s);
+    {
+        QFile file(real);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[comport0]\nPort num=1\n");
+    }
+    ASSERT_TRUE(QFile::link(real, path()));
+    TIniFile(path()).WriteInteger(u"comport0"_s, u"Port num"_s, 4);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+    EXPECT_EQ(TIniFile(real).ReadInteger(u"comport0"_s, u"Port num"_s, 0), 4);
 }
 
 TEST_F(IniFileTest, WriteProtectedFileStaysAsItIs)

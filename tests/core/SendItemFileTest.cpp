@@ -1,11 +1,21 @@
 #include "core/SendItemFile.h"
 
+#include "core/CodePage.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +164,100 @@ TEST_F(SendItemFileTest, ReadOnlyDirectoryThrows)
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (writable)
         GTEST_SKIP() << "running with rights that override directory permissions";
+}
+
+// Should the code under test wait on a FIFO, this writer comes after `seconds` so the
+// test fails instead of hanging.
+class TLateFifoWriter
+{
+public:
+    TLateFifoWriter(const QString &fifo, int seconds)
+        : FThread([this, name = QFile::encodeName(fifo), seconds] {
+              for (int i = 0; i < seconds * 100 && !FDone; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          })
+    {
+    }
+    ~TLateFifoWriter()
+    {
+        FDone = true;
+        FThread.join();
+    }
+
+private:
+    std::atomic<bool> FDone{false};
+    std::thread FThread;
+};
+
+TEST_F(SendItemFileTest, SpecialFilesAreRefusedAtOnceWithAClearReason)
+{
+    struct TCase
+    {
+        const char *name;
+        std::function<bool(const QString &)> make;
+    };
+    const TCase cases[] = {
+        {"Fifo",
+         [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"LinkToFifo",
+         [this](const QString &p) {
+             const QString fifo = FDir.filePath(u"fifo"_s);
+             return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0
+                 && QFile::link(fifo, p);
+         }},
+        {"Directory", [](const QString &p) { return QDir().mkdir(p); }},
+        {"Device", [](const QString &p) { return QFile::link(u"/dev/zero"_s, p); }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString item = FDir.filePath(u"SendItem1%1.txt"_s.arg(&c - cases));
+        ASSERT_TRUE(c.make(item));
+        TLateFifoWriter writer(item, 3);
+        QElapsedTimer clock;
+        clock.start();
+        for (const bool save : {false, true}) {
+            try {
+                if (save)
+                    SaveSendItemFile(item, "x");
+                else
+                    LoadSendItemFile(item);
+                ADD_FAILURE() << (save ? "saved" : "loaded");
+            } catch (const TSendItemFileError &e) {
+                EXPECT_TRUE(e.message().contains(item)) << e.what();
+                EXPECT_TRUE(e.message().contains(u"not a regular file"_s)) << e.what();
+            }
+        }
+        EXPECT_LT(clock.elapsed(), 2000) << "waited on the file";
+        EXPECT_FALSE(QFileInfo(item).isFile());
+    }
+}
+
+// Bytes the code page cannot decode: a lone lead byte at the end, a lead byte with an
+// invalid trail, bytes that lead nothing, a user-defined row. Each must come back as is.
+TEST_F(SendItemFileTest, UndecodableBytesSurviveATextRoundTrip)
+{
+    const QByteArray cases[] = {
+        QByteArray("abc\xB0", 4),          // lead byte cut off at the end
+        QByteArray("\xB0\x20x", 3),        // lead byte, trail below the range
+        QByteArray("\xB0\xFFx", 3),        // lead byte, trail 0xFF
+        QByteArray("\x80", 1),             // leads nothing
+        QByteArray("\xFF", 1),             // leads nothing
+        QByteArray("\xC8", 1),             // lead alone
+        QByteArray("\xC8\x41\xC9\xA1", 4), // outside the extension, user-defined row
+        QByteArray("\xFE\xFE\xA1", 3),
+        QByteArray("\x81\x41\xB0\xA1\x81", 5), // valid, valid, cut off
+        QByteArray("x\r\n\xB0\r\n\xFF\xFF\xFF", 9),
+    };
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toHex(' ').toStdString());
+        writeFile(bytes);
+        const QString text = LoadSendItemText(path());
+        SaveSendItemText(path(), text);
+        EXPECT_EQ(fileBytes().toHex(' '), bytes.toHex(' '));
+    }
 }
 
 } // namespace

@@ -189,3 +189,65 @@ TEST(TelnetCodec, ResetForgetsAHalfSequence)
 }
 
 } // namespace
+
+// libtelnet holds 16 KB of a subnegotiation; what lies beyond must not turn into data.
+TEST(TelnetCodecHostile, OverlongSubnegotiationIsDroppedWhole)
+{
+    const QByteArray payload(1024 * 1024, 'x');
+    const QByteArray head = "before"_b + Bytes({IAC, SB, TTYPE}) + payload;
+    struct TCase
+    {
+        const char *name;
+        QByteArray wire;
+        QByteArray data;
+        QByteArray answers;
+    };
+    const TCase cases[] = {
+        {"EndsWithSe", head + Bytes({IAC, SE}) + "after"_b, "beforeafter"_b, {}},
+        {"EscapedIacInside",
+         head + Bytes({IAC, IAC, 'y', IAC, SE}) + "after"_b,
+         "beforeafter"_b,
+         {}},
+        {"EndedByANegotiation", head + Bytes({IAC, DO, ECHO}) + "after"_b, "beforeafter"_b,
+         Bytes({IAC, WONT, ECHO})},
+        {"NeverEnds", head, "before"_b, {}},
+        {"SecondOneAfterIt",
+         head + Bytes({IAC, SE}) + "mid"_b + Bytes({IAC, SB, NAWS}) + payload
+             + Bytes({IAC, SE, 'z'}),
+         "beforemidz"_b,
+         {}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whole, in reads of one socket chunk, and cut just around the 16 KB mark and the end.
+        const QList<QList<qsizetype>> cutSets = {
+            {},
+            {16 * 1024 + 8, 16 * 1024 + 9},
+            {head.size() - 1, head.size(), head.size() + 1, head.size() + 2},
+            {1, 7, 4000, 70000, 500000},
+        };
+        for (const auto &cuts : cutSets) {
+            QList<qsizetype> inRange;
+            for (qsizetype cut : cuts) {
+                if (cut < c.wire.size() && (inRange.isEmpty() || cut > inRange.last()))
+                    inRange.append(cut);
+            }
+            const TDecoded out = DecodeInPieces(c.wire, inRange);
+            EXPECT_EQ(out.data.size(), c.data.size());
+            EXPECT_EQ(out.data, c.data);
+            EXPECT_EQ(out.answers.toHex(' '), c.answers.toHex(' '));
+        }
+    }
+}
+
+TEST(TelnetCodecHostile, ByteByByteOverlongSubnegotiationLeaksNothing)
+{
+    QByteArray wire = "a"_b + Bytes({IAC, SB, TTYPE}) + QByteArray(20000, 'x');
+    wire += Bytes({IAC, IAC, IAC, SE, 'b'});
+    TTelnetCodec codec;
+    QByteArray data, answers;
+    for (char c : wire)
+        codec.Decode(&c, 1, data, answers);
+    EXPECT_EQ(data, "ab"_b);
+    EXPECT_TRUE(answers.isEmpty());
+}

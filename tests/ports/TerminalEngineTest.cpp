@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -191,3 +193,21 @@ TEST(TerminalEngine, TypedTextBecomesCp949)
 }
 
 } // namespace
+
+// libvterm 0.1.4 writes through a null pointer for a wide character on a one-column
+// screen: such sizes are refused before libvterm sees them.
+TEST(TerminalEngine, RefusesSizesTheTerminalCannotHold)
+{
+    const struct
+    {
+        int rows, cols;
+    } refused[] = {{20, 1}, {20, 0}, {0, 27}, {-1, 27}, {20, -5}, {100000, 27}, {20, 100000}};
+    for (const auto &c : refused)
+        EXPECT_THROW(TTerminalEngine(c.rows, c.cols), std::invalid_argument)
+            << c.rows << "x" << c.cols;
+
+    TTerminalEngine narrow(1, 2);
+    narrow.Feed("\xB0\xA1\xB0\xA1x\r\n\xB0\xA1");
+    EXPECT_EQ(narrow.Rows(), 1);
+    EXPECT_EQ(narrow.Cols(), 2);
+}

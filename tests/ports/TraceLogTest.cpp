@@ -2,9 +2,14 @@
 
 #include "tests/support/TempHome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +78,74 @@ TEST(TraceLogTest, WritesItsTextToAFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), log.Text());
     EXPECT_FALSE(log.WriteTo(home.file(QStringLiteral("no-dir/APRO.LOG"))));
+}
+
+// The log's name in a shared directory may hold anything someone put there: the write
+// must neither follow it nor empty a file it does not own, and must never block.
+TEST(TraceLogTest, PlantedLinkOrSpecialFileIsNeverWrittenThrough)
+{
+    TempHome home;
+    TTraceLog log(10);
+    log.AddEvent(QStringLiteral("open"));
+    const QString path = home.file(QStringLiteral("APRO.LOG"));
+    const QString victim = home.file(QStringLiteral("victim.txt"));
+    const QByteArray precious("precious contents\n");
+    struct TCase
+    {
+        const char *name;
+        std::function<bool()> plant;
+    };
+    const TCase cases[] = {
+        {"LinkToAFile", [&] { return QFile::link(victim, path); }},
+        {"DanglingLink", [&] { return QFile::link(home.file(QStringLiteral("new.txt")), path); }},
+        {"Fifo", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"Directory", [&] { return QDir().mkdir(path); }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        QFile::remove(home.file(QStringLiteral("new.txt")));
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(precious);
+        }
+        ASSERT_TRUE(c.plant());
+        EXPECT_FALSE(log.WriteTo(path));
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), precious);
+        EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("new.txt"))));
+        // Nothing is left behind beside the planted name.
+        EXPECT_EQ(QDir(home.dir()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
+                  QFileInfo(path).isDir() ? 1 : 2);
+    }
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+}
+
+TEST(TraceLogTest, ReplacesItsOwnFileKeepingItsMode)
+{
+    TempHome home;
+    const QString path = home.file(QStringLiteral("APRO.LOG"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(10000, 'o'));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    TTraceLog log(10);
+    log.AddData(TTraceLog::TKind::Write, "ab");
+    ASSERT_TRUE(log.WriteTo(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), log.Text());
+    struct stat info
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(QDir(home.dir()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 } // namespace

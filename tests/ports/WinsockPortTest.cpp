@@ -8,10 +8,16 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -259,7 +265,7 @@ TEST_P(WinsockTelnet, StalledPeerMakesPutStringRefuseButLosesNothing)
     ASSERT_TRUE(refused) << "a peer that reads nothing must fill the queue";
     EXPECT_EQ(link.port.OutBuffFree(), 0);
     EXPECT_GT(link.port.PendingOut(), 0);
-    EXPECT_LE(link.port.PendingOut(), TApdCustomComPort::MaxPendingOut);
+    EXPECT_LE(link.port.PendingOut(), TApdCustomComPort::MaxPendingOut + Chunk);
 
     link.peerReading = true;
     link.peer->setReadBufferSize(0);
@@ -272,6 +278,27 @@ TEST_P(WinsockTelnet, StalledPeerMakesPutStringRefuseButLosesNothing)
         ASSERT_EQ(piece, QByteArray(Chunk, char('A' + i % 26))) << "chunk " << i;
     }
     EXPECT_EQ(link.port.OutBuffFree(), TApdCustomComPort::OutBuffSize);
+}
+
+// A peer that reads: a frame far above the queue limit goes out whole.
+TEST_P(WinsockTelnet, FrameAboveTheQueueLimitGoesToAPeerThatReads)
+{
+    QByteArray frame(2 * 1024 * 1024, '\0');
+    for (qsizetype i = 0; i < frame.size(); ++i)
+        frame[i] = char('a' + i % 23);
+    ASSERT_NO_THROW(link.port.PutString(frame));
+    ASSERT_TRUE(WaitFor([&] { return link.peerReceived.size() >= frame.size(); }, 30000));
+    EXPECT_TRUE(link.peerReceived == frame);
+}
+
+// Over a real connection: none of an overlong subnegotiation reaches the data.
+TEST_P(WinsockTelnet, OverlongSubnegotiationNeverReachesTheData)
+{
+    link.PeerSend("before"_b + Bytes({IAC, SB, TTYPE}) + QByteArray(1024 * 1024, 'x'));
+    link.PeerSend(Bytes({IAC, SE}) + "after"_b);
+    ASSERT_TRUE(WaitFor([&] { return link.portReceived.endsWith("after"); }, 10000))
+        << link.portReceived.size() << " bytes: " << link.portReceived.left(40).toStdString();
+    EXPECT_EQ(link.portReceived, "beforeafter"_b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, WinsockTelnet, testing::Values(TRole::Client, TRole::Server),
@@ -464,3 +491,87 @@ TEST(WinsockServer, ClosingEndsThePeerAndStopsListening)
 }
 
 } // namespace
+
+namespace {
+
+// A plain socket in a thread of its own that asks "IAC DO ECHO" over and over and never
+// reads a byte: it blocks in send() as a real hostile peer would.
+class TFloodingPeer
+{
+public:
+    explicit TFloodingPeer(quint16 port)
+    {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(FSocket, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        const timeval timeout{20, 0};
+        ::setsockopt(FSocket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        FConnected = ::connect(FSocket, reinterpret_cast<sockaddr *>(&address), sizeof address)
+            == 0;
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        ::getsockname(FSocket, reinterpret_cast<sockaddr *>(&local), &length);
+        FLocalPort = ntohs(local.sin_port);
+        FThread = std::thread([this] { Flood(); });
+    }
+    ~TFloodingPeer()
+    {
+        FStop = true;
+        ::shutdown(FSocket, SHUT_RDWR);
+        FThread.join();
+        ::close(FSocket);
+    }
+    bool Connected() const { return FConnected; }
+    quint16 LocalPort() const { return FLocalPort; }
+    qint64 Sent() const { return FSent; }
+
+private:
+    void Flood()
+    {
+        QByteArray requests;
+        for (int i = 0; i < 10000; ++i)
+            requests += Bytes({IAC, DO, ECHO});
+        // 64 MB at most, far beyond any bound the port should keep.
+        while (!FStop && FSent < 64LL * 1024 * 1024) {
+            const ssize_t n = ::send(FSocket, requests.constData(), size_t(requests.size()),
+                                     MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            FSent += n;
+        }
+    }
+
+    int FSocket = -1;
+    bool FConnected = false;
+    quint16 FLocalPort = 0;
+    std::atomic<bool> FStop{false};
+    std::atomic<qint64> FSent{0};
+    std::thread FThread;
+};
+
+} // namespace
+
+TEST(WinsockServer, PeerThatAsksWithoutReadingIsDisconnectedByName)
+{
+    TApdWinsockPort port;
+    port.SetWsMode(TWsMode::wsServer);
+    port.SetWsPort(0);
+    port.SetOpen(true);
+    QString reason;
+    QObject::connect(&port, &TApdWinsockPort::PeerClosed,
+                     [&](const QString &why) { reason = why; });
+    TFloodingPeer peer(port.ListenPort());
+    ASSERT_TRUE(peer.Connected());
+    ASSERT_TRUE(WaitFor([&] { return !reason.isEmpty(); }, 60000))
+        << "still connected after " << peer.Sent() << " bytes of requests, " << port.PendingOut()
+        << " bytes of answers queued";
+    EXPECT_TRUE(reason.contains(u"127.0.0.1:%1"_s.arg(peer.LocalPort()))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(u"option requests"_s)) << reason.toStdString();
+    EXPECT_FALSE(port.PeerConnected());
+    EXPECT_TRUE(port.Open()) << "the server listens on";
+    EXPECT_EQ(port.PendingOut(), 0);
+}
