@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -26,11 +27,11 @@ TkvPrjInfo *PrjInfo = nullptr;
 namespace {
 
 const QString ProgramSection = u"PROGRAM"_s;
-const QString DefaultHomePage = u"https://github.com/tolvane/tolvane"_s;
 constexpr int BootModeHidden = 3;
 
-// What a later start sends to the running instance.
+// What a later start sends to the running instance: its request, if any, then this line.
 const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
+constexpr qsizetype MaxRequestSize = 64 * 1024;
 
 QString WithSeparator(const QString &dir)
 {
@@ -61,6 +62,16 @@ QString InstanceDir()
 }
 
 } // namespace
+
+QString InstalledReadme(const QString &exeDir)
+{
+    for (const QString &file :
+         {exeDir + u"/../share/doc/tolvane/README.md"_s, u"/usr/share/doc/tolvane/README.md"_s}) {
+        if (QFileInfo(file).isFile())
+            return QFileInfo(file).absoluteFilePath();
+    }
+    return {};
+}
 
 QString FormatVersionText(int major, int minor, int release, int build)
 {
@@ -123,7 +134,7 @@ int TkvPrjInfo::ReadBootMode() const
     return TIniFile(IniFileName()).ReadInteger(ProgramSection, u"BootMode"_s, 0);
 }
 
-bool TkvPrjInfo::CheckInstance()
+bool TkvPrjInfo::CheckInstance(const QByteArray &request)
 {
     const QString dir = InstanceDir();
     FLock = std::make_unique<QLockFile>(dir + u"/Tolvane.lock"_s);
@@ -145,7 +156,7 @@ bool TkvPrjInfo::CheckInstance()
             QThread::msleep(50);
         }
         if (socket.state() == QLocalSocket::ConnectedState) {
-            socket.write(ActivateRequest);
+            socket.write(request.left(MaxRequestSize) + ActivateRequest);
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
@@ -186,10 +197,11 @@ void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
                 if (socket->property("tolvaneDone").toBool())
                     return;
                 received->append(socket->readAll());
-                if (received->contains(ActivateRequest)) {
+                const qsizetype end = received->indexOf(ActivateRequest);
+                if (end >= 0) {
                     socket->setProperty("tolvaneDone", true);
-                    Activate();
-                } else if (received->size() > ActivateRequest.size() * 4) {
+                    Activate(received->left(end));
+                } else if (received->size() > MaxRequestSize + ActivateRequest.size()) {
                     socket->setProperty("tolvaneDone", true);
                     socket->abort();
                 }
@@ -205,8 +217,14 @@ void TkvPrjInfo::ListenForLaterStarts(const QString &socketPath)
     });
 }
 
-void TkvPrjInfo::Activate()
+void TkvPrjInfo::Activate(const QByteArray &request)
 {
+    if (!request.isEmpty()) {
+        if (FRequestHandler)
+            FRequestHandler(request);
+        else
+            FPendingRequests.append(request);
+    }
     if (FActivateHandler)
         FActivateHandler();
     else
@@ -219,6 +237,16 @@ void TkvPrjInfo::SetActivateHandler(std::function<void()> handler)
     if (FActivateHandler && FActivationPending) {
         FActivationPending = false;
         FActivateHandler();
+    }
+}
+
+void TkvPrjInfo::SetRequestHandler(std::function<void(const QByteArray &)> handler)
+{
+    FRequestHandler = std::move(handler);
+    if (FRequestHandler) {
+        const QList<QByteArray> pending = std::exchange(FPendingRequests, {});
+        for (const QByteArray &request : pending)
+            FRequestHandler(request);
     }
 }
 
@@ -236,5 +264,6 @@ int TkvPrjInfo::GoHomePage()
 
 QString TkvPrjInfo::HomePage() const
 {
-    return TIniFile(IniFileName()).ReadString(ProgramSection, u"HomePage"_s, DefaultHomePage);
+    return TIniFile(IniFileName())
+        .ReadString(ProgramSection, u"HomePage"_s, InstalledReadme(ExecutableDir()));
 }

@@ -187,12 +187,26 @@ TEST_F(ProjectIncTest, HomePageComesFromTheSettingsAndIsNeverWritten)
 {
     UrlCatcher catcher(u"tolvanetest"_s);
     TkvPrjInfo info;
-    EXPECT_EQ(info.HomePage(), u"https://github.com/tolvane/tolvane"_s);
+    EXPECT_EQ(info.HomePage(), InstalledReadme(QCoreApplication::applicationDirPath()));
     EXPECT_FALSE(QFile::exists(info.IniFileName()));
 
     WriteText(info.IniFileName(), "[PROGRAM]\nHomePage=tolvanetest://maker/home\n");
     EXPECT_GT(info.GoHomePage(), 0);
     EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(u"tolvanetest://maker/home"_s)});
+}
+
+TEST(InstalledReadme, FoundBesideTheProgramsBinFolder)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(u"bin"_s));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(u"share/doc/tolvane"_s));
+    const QString bin = prefix.path() + u"/bin"_s;
+    const QString readme = prefix.path() + u"/share/doc/tolvane/README.md"_s;
+    const QString system = u"/usr/share/doc/tolvane/README.md"_s;
+    const QString fallback = QFile::exists(system) ? system : QString();
+    EXPECT_EQ(InstalledReadme(bin), fallback);
+    WriteText(readme, "# Tolvane\n");
+    EXPECT_EQ(InstalledReadme(bin), readme);
 }
 
 TEST_F(ProjectIncTest, SecondStartIsRefusedAndTheFirstIsActivated)
@@ -217,6 +231,40 @@ TEST_F(ProjectIncTest, SecondStartIsRefusedAndTheFirstIsActivated)
     // The instance is gone: the next start is a first one.
     QProcess later;
     EXPECT_EQ(RunProbe(later), u"first"_s);
+}
+
+TEST_F(ProjectIncTest, LaterStartHandsItsRequestOverBeforeTheActivation)
+{
+    TkvPrjInfo info;
+    PrjInfo = &info;
+    ASSERT_TRUE(info.CheckInstance());
+    QStringList events;
+    // One request arrives before any handler is set: it waits, then comes first.
+    QProcess early;
+    EXPECT_EQ(RunProbe(early, {u"--request"_s, u"--port=A=/dev/early"_s}), u"refused"_s);
+    QCoreApplication::processEvents();
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    info.SetRequestHandler([&](const QByteArray &request) {
+        events.append(u"request "_s + QString::fromUtf8(request));
+    });
+    info.SetActivateHandler([&] { events.append(u"activate"_s); });
+    EXPECT_TRUE(WaitFor([&] { return events.size() == 2; }));
+
+    // A long request (a deep by-id path) is no stranger's noise.
+    const QString longPath = u"--port=B=/dev/serial/by-id/"_s + QString(300, u'x');
+    QProcess later;
+    EXPECT_EQ(RunProbe(later, {u"--request"_s, longPath}), u"refused"_s);
+    EXPECT_TRUE(WaitFor([&] { return events.size() == 4; }));
+    EXPECT_EQ(events,
+              (QStringList{u"request --port=A=/dev/early\n"_s, u"activate"_s,
+                           u"request "_s + longPath + u'\n', u"activate"_s}));
+    // A plain later start hands nothing over.
+    QProcess plain;
+    EXPECT_EQ(RunProbe(plain), u"refused"_s);
+    EXPECT_TRUE(WaitFor([&] { return events.size() == 5; }));
+    EXPECT_EQ(events.last(), u"activate"_s);
+    PrjInfo = nullptr;
 }
 
 TEST_F(ProjectIncTest, BootModeThreeStartsHiddenAndStillRefusesASecondStart)
