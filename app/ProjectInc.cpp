@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QThread>
 #include <QUrl>
 
@@ -65,8 +66,9 @@ QString InstanceDir()
 
 QString InstalledReadme(const QString &exeDir)
 {
-    for (const QString &file :
-         {exeDir + u"/../share/doc/tolvane/README.md"_s, u"/usr/share/doc/tolvane/README.md"_s}) {
+    const QStringList candidates = {exeDir + u"/../share/doc/tolvane/README.md"_s,
+                                    u"/usr/share/doc/tolvane/README.md"_s};
+    for (const QString &file : candidates) {
         if (QFileInfo(file).isFile())
             return QFileInfo(file).absoluteFilePath();
     }

@@ -165,7 +165,8 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
                 return Failed(error);
             auto &slot = result.ports[size_t(request->monitor)];
             if (slot)
-                return Failed(u"--port %1 given twice"_s.arg(request->monitor == 0 ? u'A' : u'B'));
+                return Failed(
+                    u"--port %1 given twice"_s.arg(QChar(request->monitor == 0 ? u'A' : u'B')));
             slot = std::move(request);
         } else if (option == u"--trace-dir"_s) {
             const auto text = takeValue();

@@ -34,12 +34,14 @@ protected:
         return env;
     }
 
+public:
     struct Result
     {
         int code = -1;
         QString out, err;
     };
 
+protected:
     Result Run(const QStringList &arguments, const QProcessEnvironment &env)
     {
         QProcess program;
@@ -116,6 +118,17 @@ const AnswerCase AnswerCases[] = {
     {{u"--port"_s, u"A=/dev/ttyUSB0,9600,9Q1"_s}, 2, u"", u"bad frame \"9Q1\""},
 };
 
+void CheckAnswer(const AnswerCase &c, const StartOptions::Result &result)
+{
+    const auto name = c.arguments.join(u' ').toStdString();
+    const QString out = QString::fromUtf16(c.out);
+    if (out.isEmpty())
+        EXPECT_TRUE(result.out.isEmpty()) << name << result.out.toStdString();
+    else
+        EXPECT_TRUE(result.out.startsWith(out)) << name << result.out.toStdString();
+    EXPECT_TRUE(result.err.contains(QString::fromUtf16(c.err))) << name << result.err.toStdString();
+}
+
 TEST_F(StartOptions, HelpVersionAndBadOptionsAnswerWithoutAWindow)
 {
     // No display at all: any attempt to make a window would fail the run.
@@ -127,12 +140,9 @@ TEST_F(StartOptions, HelpVersionAndBadOptionsAnswerWithoutAWindow)
         const auto name = c.arguments.join(u' ').toStdString();
         const Result result = Run(c.arguments, env);
         EXPECT_EQ(result.code, c.code) << name << result.err.toStdString();
-        EXPECT_TRUE(result.out.startsWith(QString::fromUtf16(c.out))) << name;
-        EXPECT_TRUE(result.err.contains(QString::fromUtf16(c.err))) << name;
-        if (c.code == 0)
-            EXPECT_TRUE(result.err.isEmpty()) << name << result.err.toStdString();
-        else
-            EXPECT_TRUE(result.out.isEmpty()) << name;
+        CheckAnswer(c, result);
+        // Answers come on one channel only.
+        EXPECT_TRUE(c.code == 0 ? result.err.isEmpty() : result.out.isEmpty()) << name;
     }
     // Nothing was set up: no settings file, no instance lock.
     EXPECT_FALSE(QFile::exists(home.file(u"Tolvane.ini"_s)));
@@ -147,8 +157,7 @@ TEST_F(StartOptions, HelpVersionAndBadOptionsAnswerTheSameWhileAnInstanceRuns)
         const auto name = c.arguments.join(u' ').toStdString();
         const Result result = Run(c.arguments, Environment());
         EXPECT_EQ(result.code, c.code) << name;
-        EXPECT_TRUE(result.out.startsWith(QString::fromUtf16(c.out))) << name;
-        EXPECT_TRUE(result.err.contains(QString::fromUtf16(c.err))) << name;
+        CheckAnswer(c, result);
     }
     EXPECT_EQ(first.state(), QProcess::Running);
     Stop(first);
@@ -175,9 +184,10 @@ TEST_F(StartOptions, PortOpensAtStartWithItsLineSettingsAndTraceGoesToTheProgram
     EXPECT_EQ(Setting(u"comport1"_s, u"Port num"_s), 0);
 
     // The port closed at the end, so its trace was written: in the program directory only.
+    const QByteArray closed = QByteArray("Close COM") + QByteArray::number(number);
     QFile trace(home.file(u"APRO.LOG"_s));
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(trace.readAll().contains("Close COM" + QByteArray::number(number)));
+    EXPECT_TRUE(trace.readAll().contains(closed));
     EXPECT_FALSE(QFile::exists(work.filePath(u"APRO.LOG"_s)));
 }
 
