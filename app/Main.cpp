@@ -2,13 +2,16 @@
 
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "app/StartOptions.h"
 #include "controls/Icons.h"
+#include "core/CommandLine.h"
 #include "core/ProjectInc.h"
 
 #include <QApplication>
 #include <QPixmap>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -17,13 +20,33 @@ namespace {
 
 // A hidden aid for checking the look: "--screenshot FILE" or TOLVANE_SCREENSHOT=FILE grabs the
 // main window to a PNG about a second after start and closes it.
-QString ScreenshotFile(int argc, char **argv)
+QString ScreenshotFile(const TCommandLine &commandLine)
 {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--screenshot") == 0)
-            return QString::fromLocal8Bit(argv[i + 1]);
-    }
+    if (!commandLine.screenshot.isEmpty())
+        return commandLine.screenshot;
     return qEnvironmentVariable("TOLVANE_SCREENSHOT");
+}
+
+// Help, version and errors need no display and no instance check. Gives the exit code, or -1
+// to go on.
+int Answer(const TCommandLine &commandLine)
+{
+    switch (commandLine.action) {
+    case TCommandLine::TAction::Help:
+        std::fputs(CommandLineHelp(u"tolvane"_s).toLocal8Bit().constData(), stdout);
+        return 0;
+    case TCommandLine::TAction::Version:
+        std::printf("Tolvane %d.%d.%d.%d\n", TOLVANE_VERSION_MAJOR, TOLVANE_VERSION_MINOR,
+                    TOLVANE_VERSION_PATCH, TOLVANE_VERSION_TWEAK);
+        return 0;
+    case TCommandLine::TAction::Error:
+        std::fprintf(stderr, "tolvane: %s\nTry 'tolvane --help' for the options.\n",
+                     commandLine.error.toLocal8Bit().constData());
+        return 2;
+    case TCommandLine::TAction::Run:
+        break;
+    }
+    return -1;
 }
 
 void BringToFront(QWidget &window)
@@ -39,6 +62,17 @@ void BringToFront(QWidget &window)
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const TCommandLine commandLine = ParseCommandLine(arguments);
+    if (const int code = Answer(commandLine); code >= 0)
+        return code;
+    // A later start hands its --port requests to the running instance.
+    const QStringList handOver = commandLine.PortArguments();
+    const QByteArray request = handOver.isEmpty() ? QByteArray()
+                                                  : handOver.join(u'\n').toUtf8() + '\n';
+
     auto prjInfo = std::make_unique<TkvPrjInfo>();
     PrjInfo = prjInfo.get();
     {
@@ -47,14 +81,24 @@ int main(int argc, char **argv)
         // The single-instance handshake runs on Qt's event machinery, so the application
         // object comes before the instance check; a refused start shows nothing all the same.
         QApplication app(argc, argv);
-        if (instance.CheckInstance()) {
+        QGuiApplication::setDesktopFileName(u"tolvane"_s);
+        if (instance.CheckInstance(request)) {
             app.setWindowIcon(ProgramIcon());
             TfrmMain frmMain;
             frmMain.setWindowTitle(PrjInfo->TitleText());
+            SetTraceDir(frmMain, commandLine.traceDir);
+            OpenRequestedPorts(frmMain, commandLine);
+            instance.SetRequestHandler([&frmMain](const QByteArray &handed) {
+                const QStringList lines = QString::fromUtf8(handed).split(u'\n',
+                                                                          Qt::SkipEmptyParts);
+                const TCommandLine later = ParseCommandLine(lines);
+                if (later.action == TCommandLine::TAction::Run)
+                    OpenRequestedPorts(frmMain, later);
+            });
             // A later start hands over to this one, which comes to the front.
             instance.SetActivateHandler([&frmMain] { BringToFront(frmMain); });
 
-            const QString screenshot = ScreenshotFile(argc, argv);
+            const QString screenshot = ScreenshotFile(commandLine);
             if (!screenshot.isEmpty()) {
                 QTimer::singleShot(1000, &frmMain, [&frmMain, screenshot] {
                     frmMain.grab().save(screenshot, "PNG");
@@ -64,6 +108,7 @@ int main(int argc, char **argv)
             if (!instance.StartHidden())
                 frmMain.show();
             app.exec();
+            instance.SetRequestHandler({});
             instance.SetActivateHandler({});
         }
     }

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -18,8 +19,9 @@ namespace {
 
 constexpr int BootModeHidden = 3;
 
-// What a later start sends to the running instance.
+// What a later start sends to the running instance: its request, if any, then this line.
 const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
+constexpr qsizetype MaxRequestSize = 64 * 1024;
 
 // Per user: the runtime directory belongs to the user and is private to them.
 QString InstanceDir()
@@ -39,7 +41,7 @@ TSingleInstance::TSingleInstance(const TkvPrjInfo &prjInfo)
 
 TSingleInstance::~TSingleInstance() = default;
 
-bool TSingleInstance::CheckInstance()
+bool TSingleInstance::CheckInstance(const QByteArray &request)
 {
     const QString dir = InstanceDir();
     FLock = std::make_unique<QLockFile>(dir + u"/Tolvane.lock"_s);
@@ -61,7 +63,7 @@ bool TSingleInstance::CheckInstance()
             QThread::msleep(50);
         }
         if (socket.state() == QLocalSocket::ConnectedState) {
-            socket.write(ActivateRequest);
+            socket.write(request.left(MaxRequestSize) + ActivateRequest);
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
@@ -102,10 +104,11 @@ void TSingleInstance::ListenForLaterStarts(const QString &socketPath)
                 if (socket->property("tolvaneDone").toBool())
                     return;
                 received->append(socket->readAll());
-                if (received->contains(ActivateRequest)) {
+                const qsizetype end = received->indexOf(ActivateRequest);
+                if (end >= 0) {
                     socket->setProperty("tolvaneDone", true);
-                    Activate();
-                } else if (received->size() > ActivateRequest.size() * 4) {
+                    Activate(received->left(end));
+                } else if (received->size() > MaxRequestSize + ActivateRequest.size()) {
                     socket->setProperty("tolvaneDone", true);
                     socket->abort();
                 }
@@ -121,8 +124,14 @@ void TSingleInstance::ListenForLaterStarts(const QString &socketPath)
     });
 }
 
-void TSingleInstance::Activate()
+void TSingleInstance::Activate(const QByteArray &request)
 {
+    if (!request.isEmpty()) {
+        if (FRequestHandler)
+            FRequestHandler(request);
+        else
+            FPendingRequests.append(request);
+    }
     if (FActivateHandler)
         FActivateHandler();
     else
@@ -135,5 +144,15 @@ void TSingleInstance::SetActivateHandler(std::function<void()> handler)
     if (FActivateHandler && FActivationPending) {
         FActivationPending = false;
         FActivateHandler();
+    }
+}
+
+void TSingleInstance::SetRequestHandler(std::function<void(const QByteArray &)> handler)
+{
+    FRequestHandler = std::move(handler);
+    if (FRequestHandler) {
+        const QList<QByteArray> pending = std::exchange(FPendingRequests, {});
+        for (const QByteArray &request : pending)
+            FRequestHandler(request);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -25,21 +27,28 @@ public:
     // to come to the front (the activation handler runs there) and gets false; it must then end
     // without showing anything. If the lock cannot be made at all, the program goes on as the first
     // instance. The first instance keeps the lock until destruction.
-    bool CheckInstance();
+    // A refused start hands request (lines of text, say its command-line arguments) to the
+    // running instance together with the activation; see SetRequestHandler.
+    bool CheckInstance(const QByteArray &request = {});
     // Boot mode 3 seen by CheckInstance: the main window is created but not shown.
     bool StartHidden() const { return FStartHidden; }
     // Runs in the first instance, on its GUI thread, whenever a later start was refused.
     // A request that came before a handler was set runs it as soon as it is set.
     void SetActivateHandler(std::function<void()> handler);
+    // Runs in the first instance with the request a later start handed over, before its
+    // activation. Requests that came before a handler was set wait for it.
+    void SetRequestHandler(std::function<void(const QByteArray &)> handler);
 
 private:
     void ListenForLaterStarts(const QString &socketPath);
-    void Activate();
+    void Activate(const QByteArray &request);
 
     const TkvPrjInfo &FPrjInfo;
     std::unique_ptr<QLockFile> FLock;
     std::unique_ptr<QLocalServer> FServer;
     std::function<void()> FActivateHandler;
+    std::function<void(const QByteArray &)> FRequestHandler;
+    QList<QByteArray> FPendingRequests;
     bool FActivationPending = false;
     bool FStartHidden = false;
 };

@@ -229,6 +229,15 @@ QPixmap ToolBarImage(int index)
     }
 }
 
+void PaintProgramIcon(QPainter &painter, int size)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    PaintProgram(painter);
+    painter.restore();
+}
+
 QIcon ProgramIcon()
 {
     QIcon icon;

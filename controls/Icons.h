@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPixmap>
 
+class QPainter;
+
 // The program's own pictures, drawn at run time (16 x 16, transparent background).
 
 // The monitor's button pictures: 0 send, 1 refresh and send, 2 auto-send, 3 modem
@@ -16,3 +18,6 @@ QPixmap ToolBarImage(int index);
 
 // The program's icon at 16, 32 and 48 pixels.
 QIcon ProgramIcon();
+// Paints the program's icon into a square of size pixels at the painter's origin; the installed
+// icon files (SVG and PNG) are made with it at build time.
+void PaintProgramIcon(QPainter &painter, int size);

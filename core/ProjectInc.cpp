@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -16,7 +17,6 @@ TkvPrjInfo *PrjInfo = nullptr;
 namespace {
 
 const QString ProgramSection = u"PROGRAM"_s;
-const QString DefaultHomePage = u"https://github.com/tolvane/tolvane"_s;
 
 QString WithSeparator(const QString &dir)
 {
@@ -38,6 +38,17 @@ QString ExecutableDir()
 }
 
 } // namespace
+
+QString InstalledReadme(const QString &exeDir)
+{
+    const QStringList candidates = {exeDir + u"/../share/doc/tolvane/README.md"_s,
+                                    u"/usr/share/doc/tolvane/README.md"_s};
+    for (const QString &file : candidates) {
+        if (QFileInfo(file).isFile())
+            return QFileInfo(file).absoluteFilePath();
+    }
+    return {};
+}
 
 QString FormatVersionText(int major, int minor, int release, int build)
 {
@@ -100,5 +111,6 @@ int TkvPrjInfo::ReadBootMode() const
 
 QString TkvPrjInfo::HomePage() const
 {
-    return TIniFile(IniFileName()).ReadString(ProgramSection, u"HomePage"_s, DefaultHomePage);
+    return TIniFile(IniFileName())
+        .ReadString(ProgramSection, u"HomePage"_s, InstalledReadme(ExecutableDir()));
 }

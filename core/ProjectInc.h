@@ -12,6 +12,10 @@ QString FormatVersionText(int major, int minor, int release, int build);
 QString ChooseProgramDir(const QString &tolvaneHome, const QString &exeDir,
                          const QString &configHome, const QString &userHome);
 
+// The README installed with the program: <exeDir>/../share/doc/tolvane/README.md, else the
+// system's copy under /usr/share/doc/tolvane; "" when neither exists.
+QString InstalledReadme(const QString &exeDir);
+
 // The program's one global service: program directory, settings file, version and title,
 // and the home page's address.
 class TkvPrjInfo
@@ -30,7 +34,8 @@ public:
     QString TitleText() const;
     // "BootMode" under "PROGRAM", default 0, read from the file at each call.
     int ReadBootMode() const;
-    // "HomePage" under "PROGRAM"; the project's page when the file names none.
+    // "HomePage" under "PROGRAM"; the installed README (see InstalledReadme) when the file
+    // names none.
     QString HomePage() const;
 };
 

@@ -5,12 +5,13 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libbenchmark-dev
-    qt6-base-dev qt6-serialport-dev libgl-dev
+    qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
     libtelnet-dev libvterm-dev libsimpleini-dev
     fonts-nanum-coding fonts-nanum
     socat
     clang libclang-rt-14-dev clang-format
     xvfb xauth
+    desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // A second start of the program as far as the single-instance guard goes: prints
 // "refused" when another instance runs, "first" when this one may go on (then, with
-// "--hold", keeps the instance until its standard input closes).
+// "--hold", keeps the instance until its standard input closes). "--request TEXT" hands TEXT
+// and a newline to the running instance.
 #include "app/SingleInstance.h"
 #include "core/ProjectInc.h"
 
@@ -19,7 +20,12 @@ int main(int argc, char **argv)
     PrjInfo = &info;
     TSingleInstance instance(info);
     QTextStream out(stdout);
-    if (!instance.CheckInstance()) {
+    const QStringList arguments = app.arguments();
+    const qsizetype at = arguments.indexOf(u"--request"_s);
+    const QByteArray request = at > 0 && at + 1 < arguments.size()
+        ? arguments[at + 1].toUtf8() + '\n'
+        : QByteArray();
+    if (!instance.CheckInstance(request)) {
         out << "refused" << Qt::endl;
         return 0;
     }

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -114,6 +115,39 @@ TEST_F(SingleInstanceTest, SecondStartIsRefusedAndTheFirstIsActivated)
     // The instance is gone: the next start is a first one.
     QProcess later;
     EXPECT_EQ(RunProbe(later), u"first"_s);
+}
+
+TEST_F(SingleInstanceTest, LaterStartHandsItsRequestOverBeforeTheActivation)
+{
+    TkvPrjInfo info;
+    TSingleInstance instance(info);
+    ASSERT_TRUE(instance.CheckInstance());
+    QStringList events;
+    // One request arrives before any handler is set: it waits, then comes first.
+    QProcess early;
+    EXPECT_EQ(RunProbe(early, {u"--request"_s, u"--port=A=/dev/early"_s}), u"refused"_s);
+    QCoreApplication::processEvents();
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    instance.SetRequestHandler([&](const QByteArray &request) {
+        events.append(u"request "_s + QString::fromUtf8(request));
+    });
+    instance.SetActivateHandler([&] { events.append(u"activate"_s); });
+    EXPECT_TRUE(WaitFor([&] { return events.size() == 2; }));
+
+    // A long request (a deep by-id path) is no stranger's noise.
+    const QString longPath = u"--port=B=/dev/serial/by-id/"_s + QString(300, u'x');
+    QProcess later;
+    EXPECT_EQ(RunProbe(later, {u"--request"_s, longPath}), u"refused"_s);
+    EXPECT_TRUE(WaitFor([&] { return events.size() == 4; }));
+    EXPECT_EQ(events,
+              (QStringList{u"request --port=A=/dev/early\n"_s, u"activate"_s,
+                           u"request "_s + longPath + u'\n', u"activate"_s}));
+    // A plain later start hands nothing over.
+    QProcess plain;
+    EXPECT_EQ(RunProbe(plain), u"refused"_s);
+    EXPECT_TRUE(WaitFor([&] { return events.size() == 5; }));
+    EXPECT_EQ(events.last(), u"activate"_s);
 }
 
 TEST_F(SingleInstanceTest, BootModeThreeStartsHiddenAndStillRefusesASecondStart)

@@ -2,6 +2,7 @@
 
 #include "tests/support/TempHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -85,11 +86,25 @@ TEST_F(ProjectIncTest, BootModeIsReadAnewEachTime)
 TEST_F(ProjectIncTest, HomePageComesFromTheSettingsAndIsNeverWritten)
 {
     TkvPrjInfo info;
-    EXPECT_EQ(info.HomePage(), u"https://github.com/tolvane/tolvane"_s);
+    EXPECT_EQ(info.HomePage(), InstalledReadme(QCoreApplication::applicationDirPath()));
     EXPECT_FALSE(QFile::exists(info.IniFileName()));
 
     WriteText(info.IniFileName(), "[PROGRAM]\nHomePage=tolvanetest://maker/home\n");
     EXPECT_EQ(info.HomePage(), u"tolvanetest://maker/home"_s);
+}
+
+TEST(InstalledReadme, FoundBesideTheProgramsBinFolder)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(u"bin"_s));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(u"share/doc/tolvane"_s));
+    const QString bin = prefix.path() + u"/bin"_s;
+    const QString readme = prefix.path() + u"/share/doc/tolvane/README.md"_s;
+    const QString system = u"/usr/share/doc/tolvane/README.md"_s;
+    const QString fallback = QFile::exists(system) ? system : QString();
+    EXPECT_EQ(InstalledReadme(bin), fallback);
+    WriteText(readme, "# Tolvane\n");
+    EXPECT_EQ(InstalledReadme(bin), readme);
 }
 
 } // namespace
