@@ -5,6 +5,7 @@
 #include "core/IniFile.h"
 #include "core/ProjectInc.h"
 #include "monitor/Monitor.h"
+#include "monitor/MonitorLink.h"
 #include "ports/PortError.h"
 #include "ports/PortMap.h"
 #include "ports/SerialPort.h"
@@ -43,7 +44,7 @@ void OpenRequestedPort(TfrmMonitor &monitor, const TPortRequest &request)
         const int number = ComNumberForDevice(PrjInfo ? PrjInfo->IniFileName() : QString(),
                                               request.device, failure);
         if (number > 0) {
-            monitor.radComPort->setChecked(true);
+            monitor.Ui().radComPort->setChecked(true);
             // The line settings first, so that the port opens once, with them.
             if (request.baudRate)
                 monitor.SetBaudRate(*request.baudRate);
@@ -56,7 +57,7 @@ void OpenRequestedPort(TfrmMonitor &monitor, const TPortRequest &request)
             monitor.SetPortNumber(number);
             // A port that will not open is dropped quietly, its reason on the number label;
             // asked for by name, it deserves a message.
-            if (!monitor.portCom->Open())
+            if (!monitor.Link().portCom->Open())
                 failure = monitor.labPortNumber->toolTip();
         }
     } catch (const std::exception &e) {
@@ -112,6 +113,6 @@ void SetTraceDir(TfrmMain &window, const QString &traceDir)
                                                             : QDir(traceDir).absolutePath();
     for (TfrmMonitor *monitor : {window.frmMonitorLeft, window.frmMonitorRight}) {
         if (monitor)
-            monitor->portCom->SetLogName(QDir(dir).filePath(TApdComPort::DefaultLogName));
+            monitor->Link().portCom->SetLogName(QDir(dir).filePath(TApdComPort::DefaultLogName));
     }
 }
