@@ -1,5 +1,6 @@
 #include "controls/KvCrt.h"
 
+#include "controls/AccessibleFactory.h"
 #include "controls/ColorConv.h"
 #include "controls/KoreanFixedFont.h"
 
@@ -20,6 +21,7 @@ TkvCrt::TkvCrt(bool scrolls, QWidget *parent)
     : QWidget(parent),
       FLayout(scrolls)
 {
+    InstallAccessibleFactory();
     // The view paints every pixel itself: nothing beneath it needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
@@ -62,8 +64,10 @@ void TkvCrt::SyncBounds() const
 
 void TkvCrt::RenderPending() const
 {
-    if (FLayout.Screen().HasPending() && !FImage.isNull())
+    if (FLayout.Screen().HasPending() && !FImage.isNull()) {
+        FText.Apply(FLayout.Screen());
         FRenderer.Apply(FLayout.Screen(), FImage);
+    }
 }
 
 void TkvCrt::ApplyFont()
@@ -164,6 +168,13 @@ QImage TkvCrt::Picture() const
     SyncBounds();
     RenderPending();
     return FImage;
+}
+
+const TCrtText &TkvCrt::Text() const
+{
+    SyncBounds();
+    RenderPending();
+    return FText;
 }
 
 void TkvCrt::paintEvent(QPaintEvent *event)

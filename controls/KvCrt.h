@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/CrtRenderer.h"
+#include "controls/CrtText.h"
 #include "core/CrtLayout.h"
 #include "core/TColor.h"
 
@@ -51,6 +52,8 @@ public:
 
     // The off-screen image as the screen shows it.
     QImage Picture() const;
+    // What the picture shows, as text.
+    const TCrtText &Text() const;
 
 protected:
     TkvCrt(bool scrolls, QWidget *parent);
@@ -74,6 +77,7 @@ private:
     mutable TCrtLayout FLayout;
     mutable QImage FImage;
     mutable TCrtRenderer FRenderer;
+    mutable TCrtText FText;
     mutable QRect FBounds;
     bool FRepaintRequested = false;
 };

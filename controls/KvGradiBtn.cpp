@@ -162,7 +162,7 @@ bool TkvGradiButton::DrawButton(QImage &image)
 
     const QString caption = StripFirstAmpersand(text());
     const bool disabled = !isEnabled();
-    const bool pressed = !disabled && ((FMouseIn && FMouseDown) || (!FMouseIn && FKeyDown));
+    const bool pressed = !disabled && Pressed();
     QColor captionColour;
     if (pressed) {
         DrawDownFace(image, s);
@@ -293,6 +293,13 @@ void TkvGradiButton::mouseReleaseEvent(QMouseEvent *e)
 
 void TkvGradiButton::keyPressEvent(QKeyEvent *e)
 {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (enter && hasFocus() && !(e->modifiers() & ShiftCtrlAlt) && !FMouseDown && !FKeyDown) {
+        // Enter presses the focused button, default or not, as a dialog's buttons do.
+        e->accept();
+        KeyboardClick();
+        return;
+    }
     if (e->key() != Qt::Key_Space) {
         QWidget::keyPressEvent(e);
         return;

@@ -12,10 +12,10 @@
 // from a colour set; without one it paints nothing of its own.
 //
 // It takes the focus on a press (and by Tab only with SetTabStop). Space clicks on its
-// release, Enter clicks a Default button and Escape a Cancel button of the same window when
-// the focused control leaves the key unused, Alt with the caption's "&" character clicks it;
-// a double click gives two clicks with doubleClicked() between them. ModalResult ends the
-// modal QDialog the button lies on with that result after the click.
+// release, Enter clicks the focused button or else a Default button and Escape a Cancel button of
+// the same window when the focused control leaves the key unused, Alt with the caption's "&"
+// character clicks it; a double click gives two clicks with doubleClicked() between them.
+// ModalResult ends the modal QDialog the button lies on with that result after the click.
 class TkvGradiButton : public TkvGradiControl
 {
     Q_OBJECT
@@ -47,6 +47,8 @@ public:
 
     // The click of every path: clicked(), then the action, then the modal result.
     void Click();
+    // Shown pressed: held by the mouse over it, or by a key.
+    bool Pressed() const { return (FMouseIn && FMouseDown) || (!FMouseIn && FKeyDown); }
 
     QSize sizeHint() const override { return QSize(75, 25); }
 

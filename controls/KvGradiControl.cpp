@@ -1,5 +1,6 @@
 #include "controls/KvGradiControl.h"
 
+#include "controls/AccessibleFactory.h"
 #include "controls/ButtonActionLink.h"
 #include "controls/ColorConv.h"
 
@@ -10,6 +11,7 @@ TkvGradiControl::TkvGradiControl(TColor color, QWidget *parent)
     : QAbstractButton(parent),
       FColor(color)
 {
+    InstallAccessibleFactory();
 }
 
 void TkvGradiControl::SetColors(TkvGradiColors *colors)

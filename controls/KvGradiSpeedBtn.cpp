@@ -1,9 +1,11 @@
 #include "controls/KvGradiSpeedBtn.h"
 
+#include "controls/AccessibleNotice.h"
 #include "controls/GdiCanvas.h"
 #include "controls/GradiPaint.h"
 #include "controls/KvGradiClrs.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -14,6 +16,20 @@
 #include <algorithm>
 
 using TButtonState = TkvGradiSpeedButton::TButtonState;
+
+namespace {
+
+void NoticeDownChange(TkvGradiSpeedButton *button)
+{
+    if (!AccessibleListening())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(button, changed);
+    NotifyAccessible(&event);
+}
+
+} // namespace
 
 TkvGradiSpeedButton::TkvGradiSpeedButton(QWidget *parent)
     : TkvGradiControl(clBtnFace, parent)
@@ -54,6 +70,7 @@ void TkvGradiSpeedButton::ButtonPressed(TkvGradiSpeedButton *sender)
         FDown = false;
         FState = TButtonState::bsUp;
         update();
+        NoticeDownChange(this);
     }
     FAllowAllUp = sender->FAllowAllUp;
 }
@@ -88,6 +105,7 @@ void TkvGradiSpeedButton::SetDown(bool value)
     if (FDown && !FAllowAllUp)
         return;
     FDown = value;
+    NoticeDownChange(this);
     if (value) {
         FState = TButtonState::bsExclusive;
         update();

@@ -1,11 +1,24 @@
 #include "controls/StatusLight.h"
 
+#include "controls/AccessibleFactory.h"
+#include "controls/AccessibleNotice.h"
+
+#include <QAccessible>
 #include <QPainter>
+
+namespace {
+
+constexpr int NoticeIntervalMs = 250;
+
+} // namespace
 
 TApdStatusLight::TApdStatusLight(QWidget *parent)
     : QWidget(parent)
 {
+    InstallAccessibleFactory();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FNoticeTimer.setSingleShot(true);
+    FNoticeTimer.callOnTimeout(this, &TApdStatusLight::SendLitNotice);
 }
 
 void TApdStatusLight::SetLit(bool lit)
@@ -14,6 +27,34 @@ void TApdStatusLight::SetLit(bool lit)
         return;
     FLit = lit;
     update();
+    if (AccessibleListening())
+        NoticeLit();
+    else
+        FNoticedLit = lit;
+}
+
+void TApdStatusLight::NoticeLit()
+{
+    if (FNoticeTimer.isActive())
+        return;
+    const qint64 since = FSinceNotice.isValid() ? FSinceNotice.elapsed() : NoticeIntervalMs;
+    if (since >= NoticeIntervalMs)
+        SendLitNotice();
+    else
+        FNoticeTimer.start(int(NoticeIntervalMs - since));
+}
+
+void TApdStatusLight::SendLitNotice()
+{
+    // A flicker that ended where it began tells nothing.
+    if (FLit == FNoticedLit || !AccessibleListening())
+        return;
+    FNoticedLit = FLit;
+    FSinceNotice.start();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    NotifyAccessible(&event);
 }
 
 QSize TApdStatusLight::sizeHint() const

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 // One line-status light: yellow when lit, gray otherwise.
+//
+// Screen readers read it as a check box, checked while lit. A light can flicker far faster
+// than anyone listens: they hear of its state at most a few times a second, the last state
+// always, and nothing at all while no screen reader is active.
 class TApdStatusLight : public QWidget
 {
     Q_OBJECT
@@ -23,5 +29,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void NoticeLit();
+    void SendLitNotice();
+
     bool FLit = false;
+    bool FNoticedLit = false; // the state listeners were last told of
+    QElapsedTimer FSinceNotice;
+    QTimer FNoticeTimer;
 };

@@ -1,7 +1,10 @@
 #include "controls/StringGrid.h"
 
+#include "controls/AccessibleFactory.h"
+#include "controls/AccessibleNotice.h"
 #include "controls/ColorConv.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -17,6 +20,7 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget *parent)
       FColCount(std::max(colCount, 0)),
       FRowCount(std::max(rowCount, 0))
 {
+    InstallAccessibleFactory();
     FCells.resize(size_t(FColCount) * size_t(FRowCount));
     FColWidths.assign(size_t(FColCount), FDefaultColWidth);
     FRowHeights.assign(size_t(FRowCount), FDefaultRowHeight);
@@ -148,6 +152,11 @@ void TStringGrid::SetCurrent(int col, int row)
     FCol = col;
     FRow = row;
     ScrollIntoView(col, row);
+    if (AccessibleListening()) {
+        QAccessibleEvent event(this, hasFocus() ? QAccessible::Focus : QAccessible::Selection);
+        event.setChild(row * FColCount + col);
+        NotifyAccessible(&event);
+    }
     emit CurrentChanged(col, row);
 }
 

@@ -62,6 +62,8 @@ public:
 
     // Where a cell is on the viewport; an empty rectangle when it is not on screen.
     QRect CellRect(int col, int row) const;
+    // The cell at a point of the viewport.
+    bool CellAt(const QPoint &pos, int &col, int &row) const;
 
 signals:
     void CurrentChanged(int col, int row);
@@ -91,7 +93,6 @@ private:
     void ScrollIntoView(int col, int row);
     void UpdateCell(int col, int row);
     void UpdateRow(int row);
-    bool CellAt(const QPoint &pos, int &col, int &row) const;
 
     int FColCount;
     int FRowCount;

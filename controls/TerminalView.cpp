@@ -1,5 +1,6 @@
 #include "controls/TerminalView.h"
 
+#include "controls/AccessibleFactory.h"
 #include "controls/KoreanFixedFont.h"
 
 #include <QFontDatabase>
@@ -33,6 +34,7 @@ TAdTerminal::TAdTerminal(QWidget *parent)
     : QWidget(parent),
       FFont(TerminalFont())
 {
+    InstallAccessibleFactory();
     const QFontMetrics metrics(FFont);
     FCellWidth = std::max(1, metrics.horizontalAdvance(u'W'));
     FCellHeight = std::max(1, metrics.height());
