@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
+#include <array>
 #include <memory>
+#include <utility>
 
 struct telnet_t;
+struct telnet_telopt_t;
 union telnet_event_t;
 
 // The telnet data rules (RFC 854) for one connection, without sockets.
@@ -18,10 +22,30 @@ union telnet_event_t;
 // negotiations and subnegotiations never reach the data. Every option the peer offers
 // or asks for is refused (RFC 1143); those answers come out separately so that they go
 // straight to the socket. Sequences split across reads at any point decode the same.
+//
+// A codec may be told to agree to some options instead; then it also hands out the
+// subnegotiations it receives, and BINARY (RFC 856) turns the CR rules off in the direction
+// it is on, leaving only IAC doubling.
 class TTelnetCodec
 {
 public:
+    static constexpr unsigned char OptionBinary = 0;
+
+    // An option agreed to: `FLocal` this side will do it when asked, `FRemote` the peer may.
+    struct TOption
+    {
+        unsigned char FCode = 0;
+        bool FLocal = false;
+        bool FRemote = false;
+    };
+    struct TSubnegotiation
+    {
+        unsigned char FOption = 0;
+        QByteArray FData;
+    };
+
     TTelnetCodec();
+    explicit TTelnetCodec(const QList<TOption> &agreed);
     ~TTelnetCodec();
     TTelnetCodec(const TTelnetCodec &) = delete;
     TTelnetCodec &operator=(const TTelnetCodec &) = delete;
@@ -40,6 +64,19 @@ public:
     // Back to the state of a fresh connection.
     void Reset();
 
+    // Wire bytes asking to turn an agreed option on: WILL for a local one, DO for a remote one.
+    QByteArray Request(unsigned char option, bool local);
+    // Whether the option is on here / at the peer; whether the peer said no to it.
+    bool LocalEnabled(unsigned char option) const { return FLocalState[option] > 0; }
+    bool RemoteEnabled(unsigned char option) const { return FRemoteState[option] > 0; }
+    bool LocalRefused(unsigned char option) const { return FLocalState[option] < 0; }
+    // Wire bytes of one subnegotiation; IAC in the payload is doubled.
+    static QByteArray Subnegotiation(unsigned char option, const QByteArray &payload);
+    // The subnegotiations decoded since the last call, in order.
+    QList<TSubnegotiation> TakeSubnegotiations() { return std::exchange(FSubnegotiations, {}); }
+    // Wire bytes for data under the modes now on: with BINARY on here only IAC is doubled.
+    QByteArray EncodeData(const QByteArray &data) const;
+
 private:
     struct TTelnetFree
     {
@@ -52,7 +89,12 @@ private:
     void FeedChunk(const char *bytes, size_t size);
     void AppendData(const char *bytes, size_t size);
 
+    std::unique_ptr<telnet_telopt_t[]> FOptions;
     TTelnetPtr FTelnet;
+    // Per option: 0 not settled, 1 on, -1 off after the peer's answer.
+    std::array<qint8, 256> FLocalState{};
+    std::array<qint8, 256> FRemoteState{};
+    QList<TSubnegotiation> FSubnegotiations;
     QByteArray *FData = nullptr;
     QByteArray *FAnswers = nullptr;
     bool FAfterCr = false;    // the last data byte was CR: a NUL next is its padding
