@@ -5,8 +5,8 @@ namespace {
 constexpr int CommandCount = 13;
 
 constexpr const char *CommandNames[CommandCount] = {
-    "SIGNATURE",          "SET-BAUDRATE",        "SET-DATASIZE",        "SET-PARITY",
-    "SET-STOPSIZE",       "SET-CONTROL",         "NOTIFY-LINESTATE",    "NOTIFY-MODEMSTATE",
+    "SIGNATURE",           "SET-BAUDRATE",       "SET-DATASIZE",       "SET-PARITY",
+    "SET-STOPSIZE",        "SET-CONTROL",        "NOTIFY-LINESTATE",   "NOTIFY-MODEMSTATE",
     "FLOWCONTROL-SUSPEND", "FLOWCONTROL-RESUME", "SET-LINESTATE-MASK", "SET-MODEMSTATE-MASK",
     "PURGE-DATA"};
 
@@ -121,16 +121,16 @@ QByteArray TComPortOption::Describe(const TMessage &message)
 {
     QByteArray text = CommandNames[int(message.FCommand)];
     if (message.FFromServer)
-        text.prepend("server ");
+        text.prepend(QByteArrayLiteral("server "));
     switch (ValueSize(message.FCommand)) {
     case -1:
         if (!message.FText.isEmpty())
-            text += " " + message.FText;
+            text.append(' ').append(message.FText);
         break;
     case 0:
         break;
     default:
-        text += " " + QByteArray::number(message.FValue);
+        text.append(' ').append(QByteArray::number(message.FValue));
         break;
     }
     return text;

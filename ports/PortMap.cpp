@@ -114,7 +114,8 @@ QString TPortMap::Description(int comNumber) const
 {
     const QString path = DevicePath(comNumber);
     if (const auto remote = ParseRemote(path))
-        return u"Remote serial port (RFC 2217) on %1 port %2"_s.arg(remote->FHost).arg(remote->FPort);
+        return u"Remote serial port (RFC 2217) on %1 port %2"_s.arg(remote->FHost)
+            .arg(remote->FPort);
     return path.isEmpty() ? QString() : FDescriptions.value(DeviceIdentity(path));
 }
 

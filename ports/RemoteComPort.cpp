@@ -157,8 +157,8 @@ void TRemoteComPort::SetLine(TCommand command, quint32 value, const QString &wha
     if (!answer)
         throw TPortError(u"%1 rejected %2: the server did not answer"_s.arg(PortName(), what));
     if (*answer != value)
-        throw TPortError(u"%1 rejected %2: the server kept %3"_s.arg(PortName(), what)
-                             .arg(*answer));
+        throw TPortError(
+            u"%1 rejected %2: the server kept %3"_s.arg(PortName(), what).arg(*answer));
     FLog.AddEvent(what);
 }
 
@@ -213,8 +213,8 @@ void TRemoteComPort::OpenConnection()
 
     SendRaw(FCodec.Request(ComPort, true) + FCodec.Request(TTelnetCodec::OptionBinary, true)
             + FCodec.Request(TTelnetCodec::OptionBinary, false));
-    WaitUntil([this] { return FCodec.LocalEnabled(ComPort) || FCodec.LocalRefused(ComPort); },
-              AnswerTimeoutMs);
+    // A server that says no is only seen by its silence: the wait runs out.
+    WaitUntil([this] { return FCodec.LocalEnabled(ComPort); }, AnswerTimeoutMs);
     if (FSocket->state() != QAbstractSocket::ConnectedState)
         throw failed(u"connection to %1 lost: %2"_s.arg(server, LineReason()));
     FLineControl = FCodec.LocalEnabled(ComPort);
@@ -230,8 +230,7 @@ void TRemoteComPort::OpenConnection()
         const QList<std::optional<quint32>> answers = Ask(line);
         if (FSocket->state() != QAbstractSocket::ConnectedState)
             throw failed(u"connection to %1 lost: %2"_s.arg(server, LineReason()));
-        static const QString What[] = {u"baud rate"_s, u"data bits"_s, u"parity"_s,
-                                       u"stop bits"_s};
+        static const QString What[] = {u"baud rate"_s, u"data bits"_s, u"parity"_s, u"stop bits"_s};
         for (qsizetype i = 0; i < line.size(); ++i) {
             if (!answers.at(i))
                 throw failed(u"%1 did not answer the %2 request"_s.arg(server, What[i]));
@@ -246,8 +245,8 @@ void TRemoteComPort::OpenConnection()
         Send(TCommand::SetControl, TComPortOption::ControlRtsOn);
     } else {
         FStatusText = u"%1 does not agree to COM-PORT-OPTION (RFC 2217): a plain telnet data "
-                      "port, the line settings and modem lines stay as the server has them"_s
-                          .arg(server);
+                      "port, the line settings and modem lines stay as the server has them"_s.arg(
+                          server);
     }
 
     FOpening = false;
@@ -413,8 +412,8 @@ void TRemoteComPort::SendRaw(const QByteArray &wire)
 
 void TRemoteComPort::Send(TCommand command, quint32 value)
 {
-    SendRaw(TTelnetCodec::Subnegotiation(ComPort,
-                                         TComPortOption::Encode({command, false, value, {}})));
+    SendRaw(
+        TTelnetCodec::Subnegotiation(ComPort, TComPortOption::Encode({command, false, value, {}})));
 }
 
 QList<std::optional<quint32>> TRemoteComPort::Ask(
@@ -457,8 +456,7 @@ bool TRemoteComPort::WaitUntil(const std::function<bool()> &done, int timeoutMs)
             return false;
         QEventLoop loop;
         QEventLoop *outer = std::exchange(FWaitLoop, &loop);
-        QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop,
-                           &QEventLoop::quit);
+        QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop, &QEventLoop::quit);
         // Paints and timers go on; clicks and keys wait, so nothing re-enters the port.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         FWaitLoop = outer;

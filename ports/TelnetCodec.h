@@ -66,10 +66,10 @@ public:
 
     // Wire bytes asking to turn an agreed option on: WILL for a local one, DO for a remote one.
     QByteArray Request(unsigned char option, bool local);
-    // Whether the option is on here / at the peer; whether the peer said no to it.
+    // Whether the option is on here / at the peer. (A peer that says no to a request is not
+    // reported: libtelnet keeps that to itself.)
     bool LocalEnabled(unsigned char option) const { return FLocalState[option] > 0; }
     bool RemoteEnabled(unsigned char option) const { return FRemoteState[option] > 0; }
-    bool LocalRefused(unsigned char option) const { return FLocalState[option] < 0; }
     // Wire bytes of one subnegotiation; IAC in the payload is doubled.
     static QByteArray Subnegotiation(unsigned char option, const QByteArray &payload);
     // The subnegotiations decoded since the last call, in order.
@@ -91,7 +91,7 @@ private:
 
     std::unique_ptr<telnet_telopt_t[]> FOptions;
     TTelnetPtr FTelnet;
-    // Per option: 0 not settled, 1 on, -1 off after the peer's answer.
+    // Per option: 1 on, else off.
     std::array<qint8, 256> FLocalState{};
     std::array<qint8, 256> FRemoteState{};
     QList<TSubnegotiation> FSubnegotiations;

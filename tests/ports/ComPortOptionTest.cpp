@@ -1,4 +1,5 @@
 #include "ports/ComPortOption.h"
+
 #include "ports/TelnetCodec.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +27,15 @@ struct TWireCase
 TEST(ComPortOptionTest, MessagesEncodeAndDecodeAsOnTheWire)
 {
     const TWireCase cases[] = {
-        {"baud, network order", {TCommand::SetBaudRate, false, 115200, {}}, Bytes({1, 0, 1, 0xC2, 0})},
-        {"server's baud answer", {TCommand::SetBaudRate, true, 9600, {}}, Bytes({101, 0, 0, 0x25, 0x80})},
-        {"baud with 0xFF bytes", {TCommand::SetBaudRate, false, 0xFFFFFFFF, {}}, Bytes({1, 255, 255, 255, 255})},
+        {"baud, network order",
+         {TCommand::SetBaudRate, false, 115200, {}},
+         Bytes({1, 0, 1, 0xC2, 0})},
+        {"server's baud answer",
+         {TCommand::SetBaudRate, true, 9600, {}},
+         Bytes({101, 0, 0, 0x25, 0x80})},
+        {"baud with 0xFF bytes",
+         {TCommand::SetBaudRate, false, 0xFFFFFFFF, {}},
+         Bytes({1, 255, 255, 255, 255})},
         {"data size", {TCommand::SetDataSize, false, 7, {}}, Bytes({2, 7})},
         {"parity even", {TCommand::SetParity, false, 3, {}}, Bytes({3, 3})},
         {"stop size 1.5", {TCommand::SetStopSize, false, 3, {}}, Bytes({4, 3})},
@@ -52,16 +59,16 @@ TEST(ComPortOptionTest, MessagesEncodeAndDecodeAsOnTheWire)
 TEST(ComPortOptionTest, MalformedPayloadsAreRejected)
 {
     const QByteArray bad[] = {
-        {},                      // nothing
-        Bytes({13, 1}),          // no such client command
-        Bytes({99, 1}),          // between the ranges
-        Bytes({113, 1}),         // no such server command
-        Bytes({255, 1}),         // far out
-        Bytes({1, 0, 0, 0x25}),  // baud one byte short
+        {},                          // nothing
+        Bytes({13, 1}),              // no such client command
+        Bytes({99, 1}),              // between the ranges
+        Bytes({113, 1}),             // no such server command
+        Bytes({255, 1}),             // far out
+        Bytes({1, 0, 0, 0x25}),      // baud one byte short
         Bytes({101, 0, 0, 0, 0, 1}), // baud one byte long
-        Bytes({2}),              // data size without value
-        Bytes({102, 7, 8}),      // data size with two
-        Bytes({108, 0}),         // suspend carries nothing
+        Bytes({2}),                  // data size without value
+        Bytes({102, 7, 8}),          // data size with two
+        Bytes({108, 0}),             // suspend carries nothing
     };
     for (const QByteArray &payload : bad)
         EXPECT_FALSE(TComPortOption::Decode(payload).has_value()) << payload.toHex(' ').constData();
@@ -93,14 +100,15 @@ TEST(ComPortOptionTest, LineValuesMapBothWays)
 // also when the wire comes a byte at a time.
 TEST(ComPortOptionTest, PayloadsSurviveTelnetFramingSplitAnywhere)
 {
-    const QByteArray payload = TComPortOption::Encode({TCommand::SetBaudRate, true, 0xFF00FFFF, {}});
+    const QByteArray payload = TComPortOption::Encode(
+        {TCommand::SetBaudRate, true, 0xFF00FFFF, {}});
     const QByteArray wire = TTelnetCodec::Subnegotiation(TComPortOption::Option, payload);
     EXPECT_EQ(wire, Bytes({255, 250, 44, 101, 255, 255, 0, 255, 255, 255, 255, 255, 240}));
 
     TTelnetCodec codec({{TComPortOption::Option, true, false}});
     QByteArray data;
     QByteArray answers;
-    const QByteArray stream = "a" + wire + "b";
+    const QByteArray stream = QByteArray("a") + wire + QByteArray("b");
     for (const char byte : stream)
         codec.Decode(&byte, 1, data, answers);
     EXPECT_EQ(data, "ab");
@@ -116,15 +124,18 @@ TEST(ComPortOptionTest, PayloadsSurviveTelnetFramingSplitAnywhere)
 // still refused, and binary data passing with only IAC doubled (CR NUL stays CR NUL).
 TEST(ComPortOptionTest, CodecAgreesToComPortAndBinaryOnly)
 {
-    TTelnetCodec codec({{TTelnetCodec::OptionBinary, true, true}, {TComPortOption::Option, true, false}});
+    TTelnetCodec codec(
+        {{TTelnetCodec::OptionBinary, true, true}, {TComPortOption::Option, true, false}});
     // ser2net's greeting: WILL SGA, DO SGA, WILL ECHO, DONT ECHO, DO BINARY, WILL BINARY, DO 44.
-    const QByteArray greeting = Bytes({255, 251, 3, 255, 253, 3, 255, 251, 1, 255, 254, 1, 255, 253, 0,
-                                       255, 251, 0, 255, 253, 44});
+    const QByteArray greeting = Bytes({255, 251, 3,   255, 253, 3,   255, 251, 1,   255, 254,
+                                       1,   255, 253, 0,   255, 251, 0,   255, 253, 44});
     QByteArray data;
     QByteArray answers;
     codec.Decode(greeting, data, answers);
     EXPECT_TRUE(data.isEmpty());
-    EXPECT_EQ(answers, Bytes({255, 254, 3, 255, 252, 3, 255, 254, 1, 255, 251, 0, 255, 253, 0, 255, 251, 44}));
+    EXPECT_EQ(
+        answers,
+        Bytes({255, 254, 3, 255, 252, 3, 255, 254, 1, 255, 251, 0, 255, 253, 0, 255, 251, 44}));
     EXPECT_TRUE(codec.LocalEnabled(TComPortOption::Option));
     EXPECT_TRUE(codec.LocalEnabled(TTelnetCodec::OptionBinary));
     EXPECT_TRUE(codec.RemoteEnabled(TTelnetCodec::OptionBinary));
@@ -136,13 +147,14 @@ TEST(ComPortOptionTest, CodecAgreesToComPortAndBinaryOnly)
     codec.Decode(Bytes({'\r', 0, 255, 255, '\r', 'x', '\r'}), data, answers);
     EXPECT_EQ(data, raw);
 
-    // Asked for again once on, nothing more goes out; a peer that says no is remembered.
+    // Asked for again once on, nothing more goes out; a peer that says no leaves it off.
     EXPECT_TRUE(codec.Request(TComPortOption::Option, true).isEmpty());
     TTelnetCodec refusing({{TComPortOption::Option, true, false}});
     EXPECT_EQ(refusing.Request(TComPortOption::Option, true), Bytes({255, 251, 44}));
+    answers.clear();
     refusing.Decode(Bytes({255, 254, 44}), data, answers);
-    EXPECT_TRUE(refusing.LocalRefused(TComPortOption::Option));
     EXPECT_FALSE(refusing.LocalEnabled(TComPortOption::Option));
+    EXPECT_TRUE(answers.isEmpty());
     // Without BINARY the CR rules hold as before.
     EXPECT_EQ(refusing.EncodeData("\rx"), QByteArray("\r\0x", 3));
 }

@@ -153,8 +153,10 @@ TEST_F(PortMapTest, WithoutAFileNumbersLiveInMemory)
 
 TEST_F(PortMapTest, ARemotePortIsAKeyOfTheUsersOwn)
 {
-    WriteText(Ini(), "[ports]\nCOM1=/dev/ttyS0\nCOM9=rfc2217://ts1.example:2001\nCOM10=RFC2217://[::1]:7000\n"
-                     "COM11=rfc2217://nohost\n");
+    WriteText(
+        Ini(),
+        "[ports]\nCOM1=/dev/ttyS0\nCOM9=rfc2217://ts1.example:2001\nCOM10=RFC2217://[::1]:7000\n"
+        "COM11=rfc2217://nohost\n");
     devices = {{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB serial")}};
     TPortMap map = Map();
     map.Refresh();

@@ -1,7 +1,8 @@
-#include "ports/PortError.h"
 #include "ports/RemoteComPort.h"
-#include "tests/ports/SerialFixture.h"
+
+#include "ports/PortError.h"
 #include "tests/ports/Ser2netServer.h"
+#include "tests/ports/SerialFixture.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -56,7 +57,8 @@ protected:
     {
         QFile file(home.file(QStringLiteral("Tolvane.ini")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[ports]\nCOM1=/dev/ttyS0\nCOM9=" + value.toUtf8() + "\n");
+        file.write(
+            QByteArray("[ports]\nCOM1=/dev/ttyS0\nCOM9=").append(value.toUtf8()).append('\n'));
         file.close();
         port = std::make_unique<TRemoteComPort>();
         port->SetIniFileName(home.file(QStringLiteral("Tolvane.ini")));
@@ -172,8 +174,10 @@ TEST_F(RemoteComPortTest, Ser2netStoppedClosesThePortAndItOpensAgainOnceBack)
     EXPECT_TRUE(reason.contains(QStringLiteral("lost"))) << reason.toStdString();
 
     const QString refused = Message([&] { port->SetOpen(true); });
-    EXPECT_TRUE(refused.contains(QStringLiteral("cannot connect to ") + where)) << refused.toStdString();
-    EXPECT_TRUE(refused.contains(QStringLiteral("refused"), Qt::CaseInsensitive)) << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("cannot connect to ") + where))
+        << refused.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("refused"), Qt::CaseInsensitive))
+        << refused.toStdString();
     EXPECT_FALSE(port->Open());
 
     ASSERT_TRUE(server->Start());
@@ -191,7 +195,8 @@ class FakeServer : public QObject
 {
 public:
     explicit FakeServer(bool comPort)
-        : FCodec({{TComPortOption::Option, false, comPort}, {TTelnetCodec::OptionBinary, true, true}})
+        : FCodec(
+            {{TComPortOption::Option, false, comPort}, {TTelnetCodec::OptionBinary, true, true}})
     {
         FServer.listen(QHostAddress::LocalHost, 0);
         connect(&FServer, &QTcpServer::newConnection, this, [this, comPort] {
@@ -202,12 +207,15 @@ public:
         });
     }
 
-    QString Url() const { return QStringLiteral("rfc2217://127.0.0.1:%1").arg(FServer.serverPort()); }
+    QString Url() const
+    {
+        return QStringLiteral("rfc2217://127.0.0.1:%1").arg(FServer.serverPort());
+    }
 
     void Notify(TCommand command, quint8 value)
     {
-        FClient->write(TTelnetCodec::Subnegotiation(TComPortOption::Option,
-                                                    TComPortOption::Encode({command, true, value, {}})));
+        FClient->write(TTelnetCodec::Subnegotiation(
+            TComPortOption::Option, TComPortOption::Encode({command, true, value, {}})));
     }
 
     std::function<std::optional<quint32>(TCommand, quint32)> answer = [](TCommand, quint32 value) {
@@ -288,7 +296,8 @@ TEST_F(RemoteComPortFakeTest, ModemAndLineStatesFeedTheLights)
     ASSERT_NO_THROW(port->SetOpen(true));
     EXPECT_FALSE(port->CTS());
 
-    server.Notify(TCommand::NotifyModemState, TComPortOption::ModemCts | TComPortOption::ModemDcd | 0x01);
+    server.Notify(TCommand::NotifyModemState,
+                  TComPortOption::ModemCts | TComPortOption::ModemDcd | 0x01);
     ASSERT_TRUE(WaitFor([&] { return port->CTS(); }));
     EXPECT_TRUE(port->DCD());
     EXPECT_FALSE(port->DSR());
@@ -359,7 +368,8 @@ TEST_F(RemoteComPortFakeTest, NumbersThatNameNoServerSayWhy)
     }
     MapCom9(QStringLiteral("rfc2217://127.0.0.1:1"));
     port->SetComNumber(5);
-    EXPECT_TRUE(Message([&] { port->SetOpen(true); }).contains(QStringLiteral("COM5 names no device")));
+    EXPECT_TRUE(
+        Message([&] { port->SetOpen(true); }).contains(QStringLiteral("COM5 names no device")));
     port->SetComNumber(0);
     EXPECT_FALSE(Message([&] { port->SetOpen(true); }).isEmpty());
     EXPECT_FALSE(Message([&] { port->SetComNumber(51); }).isEmpty());

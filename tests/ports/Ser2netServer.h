@@ -21,8 +21,8 @@ public:
         const QString found = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
         if (!found.isEmpty())
             return found;
-        return QStandardPaths::findExecutable(QStringLiteral("ser2net"),
-                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+        return QStandardPaths::findExecutable(
+            QStringLiteral("ser2net"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     }
 
     explicit Ser2netServer(const QString &device)
@@ -36,9 +36,12 @@ public:
         QFile config(FDir.filePath(QStringLiteral("ser2net.yaml")));
         if (!config.open(QIODevice::WriteOnly))
             return;
-        config.write("%YAML 1.1\n---\nconnection: &com\n  accepter: telnet(rfc2217),tcp,127.0.0.1,"
-                     + QByteArray::number(FPort) + "\n  connector: serialdev," + QFile::encodeName(device)
-                     + ",9600n81,local\n  options:\n    kickolduser: true\n");
+        QByteArray yaml =
+            "%YAML 1.1\n---\nconnection: &com\n  accepter: telnet(rfc2217),tcp,127.0.0.1,";
+        yaml.append(QByteArray::number(FPort)).append("\n  connector: serialdev,");
+        yaml.append(QFile::encodeName(device))
+            .append(",9600n81,local\n  options:\n    kickolduser: true\n");
+        config.write(yaml);
         config.close();
         Start();
     }
@@ -60,9 +63,10 @@ public:
         FProcess.setStandardOutputFile(QProcess::nullDevice());
         FProcess.setStandardErrorFile(QProcess::nullDevice());
         // -n: stay in the foreground; -u: no UUCP lock files (the test owns the pty).
-        FProcess.start(Program(), {QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-c"),
-                                   FDir.filePath(QStringLiteral("ser2net.yaml")), QStringLiteral("-P"),
-                                   FDir.filePath(QStringLiteral("ser2net.pid"))});
+        FProcess.start(Program(),
+                       {QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-c"),
+                        FDir.filePath(QStringLiteral("ser2net.yaml")), QStringLiteral("-P"),
+                        FDir.filePath(QStringLiteral("ser2net.pid"))});
         if (!FProcess.waitForStarted(5000))
             return false;
         const QDeadlineTimer deadline(5000);
