@@ -152,8 +152,11 @@ void TRemoteComPort::SetLine(TCommand command, quint32 value, const QString &wha
         return;
     }
     const std::optional<quint32> answer = Ask({{command, value}}).constFirst();
-    if (!FOpen)
-        throw TPortError(u"%1 closed while setting %2: %3"_s.arg(PortName(), what, FLossReason));
+    if (!FOpen || FSocket->state() != QAbstractSocket::ConnectedState)
+        throw TPortError(
+            u"%1: connection to %2:%3 lost while setting %4"_s.arg(PortName(), FAddress.FHost)
+                .arg(FAddress.FPort)
+                .arg(what));
     if (!answer)
         throw TPortError(u"%1 rejected %2: the server did not answer"_s.arg(PortName(), what));
     if (*answer != value)
