@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 #include <QSet>
+#include <QUrl>
 
 #include <exception>
 
@@ -93,9 +94,28 @@ QString TPortMap::DevicePath(int comNumber) const
     return FUnstored.value(comNumber);
 }
 
+bool TPortMap::NamesRemote(const QString &value)
+{
+    return value.startsWith(RemoteScheme + u':', Qt::CaseInsensitive);
+}
+
+std::optional<TRemoteAddress> TPortMap::ParseRemote(const QString &value)
+{
+    if (!NamesRemote(value))
+        return std::nullopt;
+    const QUrl url(value.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.port() < 1 || !url.userInfo().isEmpty()
+        || !(url.path().isEmpty() || url.path() == u"/"_s) || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    return TRemoteAddress{url.host(), quint16(url.port())};
+}
+
 QString TPortMap::Description(int comNumber) const
 {
     const QString path = DevicePath(comNumber);
+    if (const auto remote = ParseRemote(path))
+        return u"Remote serial port (RFC 2217) on %1 port %2"_s.arg(remote->FHost)
+            .arg(remote->FPort);
     return path.isEmpty() ? QString() : FDescriptions.value(DeviceIdentity(path));
 }
 

@@ -14,6 +14,7 @@ enum class TParity { pNone, pOdd, pEven, pMark, pSpace };
 // A serial port named by its COM number, which the port map turns into a device.
 // Line settings may change while the port is open and take effect at once. Everything runs on
 // the thread that owns the object; the device is read and written from its event loop.
+// The number and line setters are virtual so that a port on a device server can stand in.
 class TApdComPort : public TApdCustomComPort
 {
     Q_OBJECT
@@ -33,26 +34,26 @@ public:
 
     // 0 = none. Changing it while open closes the port and opens the new number (if not 0).
     int ComNumber() const { return FComNumber; }
-    void SetComNumber(int comNumber);
+    virtual void SetComNumber(int comNumber);
     // The device the port has open, or else the one its number maps to now (empty if none).
     QString DevicePath() const;
 
     int Baud() const { return FBaud; }
-    void SetBaud(int baud);
+    virtual void SetBaud(int baud);
     // 5 to 8. A pty keeps 8 bits and no parity whatever is set; its bytes pass unchanged.
     int DataBits() const { return FDataBits; }
-    void SetDataBits(int dataBits);
+    virtual void SetDataBits(int dataBits);
     TParity Parity() const { return FParity; }
-    void SetParity(TParity parity);
+    virtual void SetParity(TParity parity);
     // 1, 2, or 5 for one and a half. The line gets one stop bit for 1, else the longer stop
     // of the UART: one and a half stop bits with 5 data bits, two with more.
     int StopBits() const { return FStopBits; }
-    void SetStopBits(int stopBits);
+    virtual void SetStopBits(int stopBits);
 
     // The activity log written when the port closes; relative names are in the current directory.
     QString LogName() const { return FLogName; }
     void SetLogName(const QString &logName) { FLogName = logName; }
-    QByteArray LogText() const { return FLog.Text(); }
+    virtual QByteArray LogText() const { return FLog.Text(); }
 
     bool Open() const override { return FOpen; }
     void SetOpen(bool open) override;

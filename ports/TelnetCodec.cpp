@@ -22,15 +22,28 @@ void TTelnetCodec::TTelnetFree::operator()(telnet_t *telnet) const
 }
 
 TTelnetCodec::TTelnetCodec()
-    : FTelnet(NewTelnet())
+    : TTelnetCodec(QList<TOption>())
 {
+}
+
+TTelnetCodec::TTelnetCodec(const QList<TOption> &agreed)
+    : FOptions(new telnet_telopt_t[size_t(agreed.size()) + 1])
+{
+    qsizetype i = 0;
+    for (const TOption &option : agreed) {
+        FOptions[size_t(i++)] = {short(option.FCode),
+                                 (unsigned char)(option.FLocal ? TELNET_WILL : TELNET_WONT),
+                                 (unsigned char)(option.FRemote ? TELNET_DO : TELNET_DONT)};
+    }
+    FOptions[size_t(i)] = NoOptions[0];
+    FTelnet = NewTelnet();
 }
 
 TTelnetCodec::~TTelnetCodec() = default;
 
 TTelnetCodec::TTelnetPtr TTelnetCodec::NewTelnet()
 {
-    TTelnetPtr telnet(telnet_init(NoOptions, &TTelnetCodec::EventHandler, 0, this));
+    TTelnetPtr telnet(telnet_init(FOptions.get(), &TTelnetCodec::EventHandler, 0, this));
     if (!telnet)
         throw std::bad_alloc();
     return telnet;
@@ -45,6 +58,48 @@ void TTelnetCodec::Reset()
     FSbOverflow = false;
     FSkippingSb = false;
     FSkipAfterIac = false;
+    FLocalState.fill(0);
+    FRemoteState.fill(0);
+    FSubnegotiations.clear();
+}
+
+QByteArray TTelnetCodec::Request(unsigned char option, bool local)
+{
+    QByteArray wire;
+    FAnswers = &wire;
+    telnet_negotiate(FTelnet.get(), local ? TELNET_WILL : TELNET_DO, option);
+    FAnswers = nullptr;
+    return wire;
+}
+
+QByteArray TTelnetCodec::Subnegotiation(unsigned char option, const QByteArray &payload)
+{
+    QByteArray wire;
+    wire.reserve(payload.size() + 6);
+    wire.append(Iac).append(char(TELNET_SB)).append(char(option));
+    for (const char c : payload) {
+        wire.append(c);
+        if (c == Iac)
+            wire.append(Iac);
+    }
+    wire.append(Iac).append(char(TELNET_SE));
+    return wire;
+}
+
+QByteArray TTelnetCodec::EncodeData(const QByteArray &data) const
+{
+    if (!LocalEnabled(OptionBinary))
+        return Encode(data);
+    if (!data.contains(Iac))
+        return data;
+    QByteArray wire;
+    wire.reserve(data.size() + 16);
+    for (const char c : data) {
+        wire.append(c);
+        if (c == Iac)
+            wire.append(Iac);
+    }
+    return wire;
 }
 
 QByteArray TTelnetCodec::Encode(const QByteArray &data)
@@ -159,6 +214,10 @@ void TTelnetCodec::FeedChunk(const char *bytes, size_t size)
 
 void TTelnetCodec::AppendData(const char *bytes, size_t size)
 {
+    if (FRemoteState[OptionBinary] > 0) {
+        FData->append(bytes, qsizetype(size));
+        return;
+    }
     const char *p = bytes;
     const char *const end = bytes + size;
     if (FAfterCr && p != end) {
@@ -203,6 +262,18 @@ void TTelnetCodec::EventHandler(telnet_t *, telnet_event_t *event, void *self)
         if (event->error.errcode == TELNET_EOVERFLOW || event->error.errcode == TELNET_ENOMEM
             || (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0))
             codec->FSbOverflow = true;
+        break;
+    case TELNET_EV_WILL:
+    case TELNET_EV_WONT:
+        codec->FRemoteState[event->neg.telopt] = event->type == TELNET_EV_WILL ? 1 : -1;
+        break;
+    case TELNET_EV_DO:
+    case TELNET_EV_DONT:
+        codec->FLocalState[event->neg.telopt] = event->type == TELNET_EV_DO ? 1 : -1;
+        break;
+    case TELNET_EV_SUBNEGOTIATION:
+        codec->FSubnegotiations.append(
+            {event->sub.telopt, QByteArray(event->sub.buffer, qsizetype(event->sub.size))});
         break;
     case TELNET_EV_COMPRESS:
         if (event->compress.state)

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
+#include <array>
 #include <memory>
+#include <utility>
 
 struct telnet_t;
+struct telnet_telopt_t;
 union telnet_event_t;
 
 // The telnet data rules (RFC 854) for one connection, without sockets.
@@ -20,10 +24,30 @@ union telnet_event_t;
 // straight to the socket. Sequences split across reads at any point decode the same.
 // A subnegotiation longer than libtelnet can hold is dropped whole up to its IAC SE:
 // none of it becomes data.
+//
+// A codec may be told to agree to some options instead; then it also hands out the
+// subnegotiations it receives, and BINARY (RFC 856) turns the CR rules off in the direction
+// it is on, leaving only IAC doubling.
 class TTelnetCodec
 {
 public:
+    static constexpr unsigned char OptionBinary = 0;
+
+    // An option agreed to: `FLocal` this side will do it when asked, `FRemote` the peer may.
+    struct TOption
+    {
+        unsigned char FCode = 0;
+        bool FLocal = false;
+        bool FRemote = false;
+    };
+    struct TSubnegotiation
+    {
+        unsigned char FOption = 0;
+        QByteArray FData;
+    };
+
     TTelnetCodec();
+    explicit TTelnetCodec(const QList<TOption> &agreed);
     ~TTelnetCodec();
     TTelnetCodec(const TTelnetCodec &) = delete;
     TTelnetCodec &operator=(const TTelnetCodec &) = delete;
@@ -42,6 +66,19 @@ public:
     // Back to the state of a fresh connection.
     void Reset();
 
+    // Wire bytes asking to turn an agreed option on: WILL for a local one, DO for a remote one.
+    QByteArray Request(unsigned char option, bool local);
+    // Whether the option is on here / at the peer. (A peer that says no to a request is not
+    // reported: libtelnet keeps that to itself.)
+    bool LocalEnabled(unsigned char option) const { return FLocalState[option] > 0; }
+    bool RemoteEnabled(unsigned char option) const { return FRemoteState[option] > 0; }
+    // Wire bytes of one subnegotiation; IAC in the payload is doubled.
+    static QByteArray Subnegotiation(unsigned char option, const QByteArray &payload);
+    // The subnegotiations decoded since the last call, in order.
+    QList<TSubnegotiation> TakeSubnegotiations() { return std::exchange(FSubnegotiations, {}); }
+    // Wire bytes for data under the modes now on: with BINARY on here only IAC is doubled.
+    QByteArray EncodeData(const QByteArray &data) const;
+
 private:
     struct TTelnetFree
     {
@@ -56,7 +93,12 @@ private:
     // Drops the bytes of an overlong subnegotiation; returns where the data goes on.
     size_t SkipSubnegotiation(const unsigned char *in, size_t pos, size_t total);
 
+    std::unique_ptr<telnet_telopt_t[]> FOptions;
     TTelnetPtr FTelnet;
+    // Per option: 1 on, else off.
+    std::array<qint8, 256> FLocalState{};
+    std::array<qint8, 256> FRemoteState{};
+    QList<TSubnegotiation> FSubnegotiations;
     QByteArray *FData = nullptr;
     QByteArray *FAnswers = nullptr;
     bool FAfterCr = false;    // the last data byte was CR: a NUL next is its padding

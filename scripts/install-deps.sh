@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
     libtelnet-dev libvterm-dev libsimpleini-dev
     fonts-nanum-coding fonts-nanum
-    socat
+    socat ser2net
     clang libclang-rt-14-dev clang-format
     xvfb xauth
     desktop-file-utils appstream man-db groff-base dpkg-dev file

@@ -151,4 +151,69 @@ TEST_F(PortMapTest, WithoutAFileNumbersLiveInMemory)
     EXPECT_EQ(map.DevicePath(2), QStringLiteral("/dev/ttyUSB1"));
 }
 
+TEST_F(PortMapTest, ARemotePortIsAKeyOfTheUsersOwn)
+{
+    WriteText(
+        Ini(),
+        "[ports]\nCOM1=/dev/ttyS0\nCOM9=rfc2217://ts1.example:2001\nCOM10=RFC2217://[::1]:7000\n"
+        "COM11=rfc2217://nohost\n");
+    devices = {{QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB serial")}};
+    TPortMap map = Map();
+    map.Refresh();
+    // A new device skips the remote numbers and the key is never rewritten.
+    EXPECT_EQ(map.DevicePath(2), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(PortKeys(IniText()).value("COM9"), "rfc2217://ts1.example:2001");
+    EXPECT_EQ(map.ComNumbers(), (QList<int>{1, 2, 9, 10, 11}));
+
+    EXPECT_FALSE(map.IsRemote(1));
+    EXPECT_FALSE(map.IsRemote(2));
+    EXPECT_FALSE(map.IsRemote(3));
+    EXPECT_FALSE(map.RemoteAddress(1).has_value());
+    EXPECT_TRUE(map.IsRemote(9));
+    EXPECT_EQ(map.RemoteAddress(9), (TRemoteAddress{QStringLiteral("ts1.example"), 2001}));
+    EXPECT_EQ(map.RemoteAddress(10), (TRemoteAddress{QStringLiteral("::1"), 7000}));
+    // Remote but malformed: the open says what is wrong rather than treating it as a device.
+    EXPECT_TRUE(map.IsRemote(11));
+    EXPECT_FALSE(map.RemoteAddress(11).has_value());
+    EXPECT_TRUE(map.Description(9).contains(QStringLiteral("ts1.example")));
+}
+
+TEST(PortMapRemoteTest, RemoteAddressesParseStrictly)
+{
+    struct TCase
+    {
+        const char *FText;
+        const char *FHost; // nullptr: not an address
+        quint16 FPort;
+    };
+    const TCase cases[] = {
+        {"rfc2217://192.168.1.20:4001", "192.168.1.20", 4001},
+        {"rfc2217://host:1", "host", 1},
+        {"rfc2217://host:65535/", "host", 65535},
+        {"rfc2217://[fe80::1]:23", "fe80::1", 23},
+        {" rfc2217://host:23 ", nullptr, 0}, // values are trimmed by the map, not here
+        {"rfc2217://host", nullptr, 0},
+        {"rfc2217://host:0", nullptr, 0},
+        {"rfc2217://host:65536", nullptr, 0},
+        {"rfc2217://host:port", nullptr, 0},
+        {"rfc2217://user@host:23", nullptr, 0},
+        {"rfc2217://host:23/dev/ttyS0", nullptr, 0},
+        {"rfc2217://:23", nullptr, 0},
+        {"telnet://host:23", nullptr, 0},
+        {"/dev/ttyUSB0", nullptr, 0},
+        {"", nullptr, 0},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.FText);
+        const auto address = TPortMap::ParseRemote(QString::fromLatin1(c.FText));
+        if (!c.FHost) {
+            EXPECT_FALSE(address.has_value());
+            continue;
+        }
+        ASSERT_TRUE(address.has_value());
+        EXPECT_EQ(address->FHost, QString::fromLatin1(c.FHost));
+        EXPECT_EQ(address->FPort, c.FPort);
+    }
+}
+
 } // namespace
