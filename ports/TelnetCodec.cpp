@@ -31,9 +31,10 @@ TTelnetCodec::TTelnetCodec(const QList<TOption> &agreed)
 {
     qsizetype i = 0;
     for (const TOption &option : agreed) {
-        FOptions[size_t(i++)] = {short(option.FCode),
-                                 (unsigned char)(option.FLocal ? TELNET_WILL : TELNET_WONT),
-                                 (unsigned char)(option.FRemote ? TELNET_DO : TELNET_DONT)};
+        FOptions[size_t(i++)] = {
+            short(option.FCode),
+            static_cast<unsigned char>(option.FLocal ? TELNET_WILL : TELNET_WONT),
+            static_cast<unsigned char>(option.FRemote ? TELNET_DO : TELNET_DONT)};
     }
     FOptions[size_t(i)] = NoOptions[0];
     FTelnet = NewTelnet();
