@@ -58,7 +58,7 @@ void OpenRequestedPort(TfrmMonitor &monitor, const TPortRequest &request)
             // A port that will not open is dropped quietly, its reason on the number label;
             // asked for by name, it deserves a message.
             if (!monitor.Link().portCom->Open())
-                failure = monitor.labPortNumber->toolTip();
+                failure = monitor.Ui().labPortNumber->toolTip();
         }
     } catch (const std::exception &e) {
         failure = ErrorText(e);

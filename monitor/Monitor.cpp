@@ -128,8 +128,9 @@ void TfrmMonitor::ConnectSignals()
 
 void TfrmMonitor::ConnectLink()
 {
-    connect(FLink, &TMonitorLink::DataReady, this,
-            [this](const QByteArray &data) { Guard([this, &data] { ShowReceivedData(data); }); });
+    connect(FLink, &TMonitorLink::DataReady, this, [this](const QByteArray &received) {
+        Guard([this, &received] { ShowReceivedData(received); });
+    });
     FLink->PlanSkip = [this](qsizetype excess) {
         const qsizetype count = FViews->AlignSkip(excess);
         return TMonitorLink::TSkipPlan{count, count > 0 ? FViews->GridRoom() : 0};

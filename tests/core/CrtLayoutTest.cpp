@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         // comes after the wrap and so starts a second new row.
         TLayoutCase{"CrInLastCell", Cols - 2, "A\rC", {1, 1}, "A", "C"},
         TLayoutCase{"CrAfterFullRow", Cols - 2, "AB\rC", {1, 2}, "AB", ""}),
-    [](const auto &info) { return std::string(info.param.Name); });
+    [](const auto &test) { return std::string(test.param.Name); });
 
 TEST(CrtLayout, WriteLnAfterExactRowMovesOnce)
 {
