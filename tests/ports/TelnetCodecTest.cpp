@@ -115,8 +115,8 @@ TEST_P(TelnetDecode, ByteByByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TelnetDecode, testing::ValuesIn(DecodeCases),
-                         [](const testing::TestParamInfo<TDecodeCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TDecodeCase> &test) {
+                             return std::string(test.param.name);
                          });
 
 struct TEncodeCase
@@ -148,8 +148,8 @@ TEST_P(TelnetEncode, Wire)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TelnetEncode, testing::ValuesIn(EncodeCases),
-                         [](const testing::TestParamInfo<TEncodeCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TEncodeCase> &test) {
+                             return std::string(test.param.name);
                          });
 
 TEST(TelnetCodec, EveryByteRoundTripsAsData)

@@ -73,8 +73,8 @@ TEST_P(TerminalScreen, Cells)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalScreen, testing::ValuesIn(ScreenCases),
-                         [](const testing::TestParamInfo<TScreenCase> &info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<TScreenCase> &test) {
+                             return std::string(test.param.name);
                          });
 
 TEST(TerminalEngine, ScrollsWithoutScrollBack)

@@ -302,8 +302,8 @@ TEST_P(WinsockTelnet, OverlongSubnegotiationNeverReachesTheData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, WinsockTelnet, testing::Values(TRole::Client, TRole::Server),
-                         [](const testing::TestParamInfo<TRole> &info) {
-                             return std::string(info.param == TRole::Client ? "Client" : "Server");
+                         [](const testing::TestParamInfo<TRole> &test) {
+                             return std::string(test.param == TRole::Client ? "Client" : "Server");
                          });
 
 TEST(WinsockClient, ConnectsWithoutBlockingAndSignals)
