@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -115,31 +116,131 @@ bool TAdTerminal::event(QEvent *event)
     return QWidget::event(event);
 }
 
+namespace {
+
+int TermMods(Qt::KeyboardModifiers modifiers)
+{
+    int mods = TermModNone;
+    if (modifiers & Qt::ShiftModifier)
+        mods |= TermModShift;
+    if (modifiers & Qt::AltModifier)
+        mods |= TermModAlt;
+    if (modifiers & Qt::ControlModifier)
+        mods |= TermModCtrl;
+    return mods;
+}
+
+// Keys of the numeric keypad that send a sequence of their own in application keypad mode.
+std::optional<TTermKey> KeypadKey(int key)
+{
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return TTermKey(int(TTermKey::Kp0) + (key - Qt::Key_0));
+    switch (key) {
+    case Qt::Key_Asterisk:
+        return TTermKey::KpMultiply;
+    case Qt::Key_Plus:
+        return TTermKey::KpPlus;
+    case Qt::Key_Comma:
+        return TTermKey::KpComma;
+    case Qt::Key_Minus:
+        return TTermKey::KpMinus;
+    case Qt::Key_Period:
+        return TTermKey::KpPeriod;
+    case Qt::Key_Slash:
+        return TTermKey::KpDivide;
+    case Qt::Key_Enter:
+        return TTermKey::KpEnter;
+    case Qt::Key_Equal:
+        return TTermKey::KpEqual;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Keys that send a sequence wherever they are. F5 to F8, F11 and F12 are the window's.
+std::optional<TTermKey> EditingKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+        return TTermKey::Up;
+    case Qt::Key_Down:
+        return TTermKey::Down;
+    case Qt::Key_Right:
+        return TTermKey::Right;
+    case Qt::Key_Left:
+        return TTermKey::Left;
+    case Qt::Key_Home:
+        return TTermKey::Home;
+    case Qt::Key_End:
+        return TTermKey::End;
+    case Qt::Key_PageUp:
+        return TTermKey::PageUp;
+    case Qt::Key_PageDown:
+        return TTermKey::PageDown;
+    case Qt::Key_Insert:
+        return TTermKey::Insert;
+    case Qt::Key_Delete:
+        return TTermKey::Delete;
+    case Qt::Key_F1:
+        return TTermKey::F1;
+    case Qt::Key_F2:
+        return TTermKey::F2;
+    case Qt::Key_F3:
+        return TTermKey::F3;
+    case Qt::Key_F4:
+        return TTermKey::F4;
+    case Qt::Key_F9:
+        return TTermKey::F9;
+    case Qt::Key_F10:
+        return TTermKey::F10;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 QByteArray TAdTerminal::BytesOfKey(const QKeyEvent *event)
 {
-    switch (event->key()) {
+    const int key = event->key();
+    const int mods = TermMods(event->modifiers());
+    const QByteArray alt = mods & TermModAlt ? QByteArrayLiteral("\x1b") : QByteArray();
+    switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QByteArrayLiteral("\r");
+        return alt + QByteArrayLiteral("\r");
     case Qt::Key_Backspace:
-        return QByteArrayLiteral("\b");
+        return alt + QByteArrayLiteral("\b");
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return QByteArrayLiteral("\t");
+        return alt + QByteArrayLiteral("\t");
     case Qt::Key_Escape:
-        return QByteArrayLiteral("\x1b");
-    case Qt::Key_Up:
-        return FEngine.KeySequence(TTermKey::Up);
-    case Qt::Key_Down:
-        return FEngine.KeySequence(TTermKey::Down);
-    case Qt::Key_Right:
-        return FEngine.KeySequence(TTermKey::Right);
-    case Qt::Key_Left:
-        return FEngine.KeySequence(TTermKey::Left);
+        return alt + QByteArrayLiteral("\x1b");
     default:
         break;
     }
+    if (event->modifiers() & Qt::KeypadModifier) {
+        if (const auto keypad = KeypadKey(key))
+            return FEngine.KeySequence(*keypad, mods);
+    }
+    if (key == Qt::Key_Enter)
+        return FEngine.KeySequence(TTermKey::KpEnter, mods);
+    if (const auto editing = EditingKey(key))
+        return FEngine.KeySequence(*editing, mods);
+
     const QString text = event->text();
+    if (mods & TermModAlt) {
+        // The character the key stands for, before Ctrl made a control code of it.
+        char32_t c = 0;
+        if (text.size() == 1 && text[0] >= u' ' && text[0] < u'\x7f')
+            c = text[0].unicode();
+        else if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+            c = char32_t(key >= Qt::Key_A && key <= Qt::Key_Z ? key - Qt::Key_A + 'a' : key);
+        if (c != 0)
+            return FEngine.CharSequence(c, mods & (TermModAlt | TermModCtrl));
+        if (!text.isEmpty() && text != u"\x7f"_s)
+            return alt + TTerminalEngine::TextToBytes(text);
+        return {};
+    }
     if (text.isEmpty() || text == u"\x7f"_s)
         return {};
     return TTerminalEngine::TextToBytes(text);

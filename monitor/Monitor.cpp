@@ -62,6 +62,14 @@ TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
     FLink = new TMonitorLink(SectionName(tag), {}, this);
     FViews = std::make_unique<TReceiveViews>(FUi.crtTR, FUi.crtHex, FUi.grdSnap);
     FProtocolBoxes = {FUi.chk1, FUi.chk2, FUi.chk3, FUi.chk4, FUi.chk5};
+    FSaveTimer = new QTimer(this);
+    FSaveTimer->setObjectName(u"tmrSaveSendItem"_s);
+    FSaveTimer->setSingleShot(true);
+    FSaveTimer->setInterval(SaveSendItemDelay);
+    FRefreshTimer = new QTimer(this);
+    FRefreshTimer->setObjectName(u"tmrRefreshSendData"_s);
+    FRefreshTimer->setSingleShot(true);
+    FRefreshTimer->setInterval(RefreshDelay);
     ConnectSignals();
 }
 
@@ -84,6 +92,14 @@ TfrmMonitor::~TfrmMonitor()
 void TfrmMonitor::ConnectSignals()
 {
     connect(FUi.memModify, &QPlainTextEdit::textChanged, this, &TfrmMonitor::memModifyChange);
+    connect(FRefreshTimer, &QTimer::timeout, this, [this] {
+        if (FSendDataStale)
+            Guard([this] { RefreshSendData(); });
+    });
+    connect(FSaveTimer, &QTimer::timeout, this, [this] {
+        if (!FShutDown)
+            Guard([this] { SaveSendItem(); });
+    });
     ConnectSendMenus();
 
     ConnectLink();
@@ -272,6 +288,7 @@ void TfrmMonitor::SaveSettings()
         return;
     FShutDown = true;
     FUi.tmrAutoSend->stop();
+    FSaveTimer->stop();
     FLink->portCom->disconnect(this);
     FLink->portSock->disconnect(this);
     FLink->disconnect(this);
@@ -360,12 +377,23 @@ void TfrmMonitor::SetStopBits(int n)
 
 void TfrmMonitor::memModifyChange()
 {
-    Guard([this] { RefreshSendData(); });
+    if (!FShutDown)
+        FSaveTimer->start();
+    // Parsing a large text and summing it on every key would make typing lag: it waits for a
+    // pause, and a send before then brings it up to date first.
+    if (FUi.memModify->document()->characterCount() > LargeSendText) {
+        FSendDataStale = true;
+        FRefreshTimer->start();
+    } else {
+        Guard([this] { RefreshSendData(); });
+    }
     UpdateSendActions();
 }
 
 void TfrmMonitor::RefreshSendData()
 {
+    FSendDataStale = false;
+    FRefreshTimer->stop();
     QString text = FUi.memModify->toPlainText();
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
@@ -414,6 +442,8 @@ void TfrmMonitor::TransmitSendData()
     TApdCustomComPort *port = ActivePort();
     if (!port->Open())
         return;
+    if (FSendDataStale)
+        RefreshSendData();
     // What arrived before this send still belongs to the previous answer.
     FlushReceived();
     ClearSnapGrid();
@@ -422,6 +452,12 @@ void TfrmMonitor::TransmitSendData()
     for (size_t i = 0; i < FProtocolBoxes.size(); ++i)
         indices[i] = FProtocolBoxes[i]->currentIndex();
     const TComposedFrame frame = ComposeFrame(indices, FSendData);
+
+    // The port queues the frame whole behind the ones before it and never blocks; it refuses
+    // (throws) only when a peer that stopped reading has left too much waiting. A refused frame
+    // was never sent, so neither the grid nor the echo may show it.
+    port->PutString(frame.bytes);
+
     if (FUi.chkGridMonitor->isChecked()) {
         int col = 1;
         for (const QString &cell : frame.cells) {
@@ -430,10 +466,6 @@ void TfrmMonitor::TransmitSendData()
             FUi.grdSnap->SetCell(col++, 1, cell);
         }
     }
-
-    // The port queues the frame whole behind the ones before it and never blocks; it refuses
-    // (throws) only when a peer that stopped reading has left too much waiting.
-    port->PutString(frame.bytes);
 
     if (FUi.chkTrMonitor->isChecked()) {
         FUi.crtTR->ColorBack = EchoColor;

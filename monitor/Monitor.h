@@ -18,6 +18,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QTimer;
 class TApdCustomComPort;
 class TLineSettingPopups;
 class TMonitorLink;
@@ -73,12 +74,18 @@ public:
     void LoadSendItem();
     void SaveSendItem();
     int SendItemNo() const { return FSendItemNo; }
+    // Idle time after a change in the send box before the shown item is saved.
+    static constexpr int SaveSendItemDelay = 2000;
     // Saves the item shown and loads ItemNo; the item already shown neither saves nor reloads.
     // A failed save or load goes back to the item that was shown, with its button down and the
     // send box as it was, and throws.
     void SelectSendItem(int itemNo);
 
+    // The bytes of the send box; for a text longer than LargeSendText characters, as of the last
+    // pause in typing (a send always uses the current text).
     const QByteArray &SendData() const { return FSendData; }
+    static constexpr int LargeSendText = 64 * 1024;
+    static constexpr int RefreshDelay = 150;
     TReceiveViews &ReceiveViews() const { return *FViews; }
     // Shows every received byte still waiting for its turn.
     void FlushReceived();
@@ -150,6 +157,16 @@ private:
     std::array<QComboBox *, 5> FProtocolBoxes{};
     QByteArray FSendData;
     int FSendItemNo = 1;
+    // The send box text as last loaded or saved for FSendItemNo; nullopt while the item has no
+    // file yet.
+    std::optional<QString> FSendItemText;
+    // Saves the shown item once the send box has been left alone for a while after a change,
+    // so an edit outlives a crash (tmrSaveSendItem; tests shorten it).
+    QTimer *FSaveTimer = nullptr;
+    // FSendData and the checksum table lag behind a large send text until typing pauses
+    // (tmrRefreshSendData).
+    QTimer *FRefreshTimer = nullptr;
+    bool FSendDataStale = false;
     // Text view, hex view and grid with their state (FHexCount, FHexAddress, FSnapCol).
     std::unique_ptr<TReceiveViews> FViews;
     bool FShutDown = false;

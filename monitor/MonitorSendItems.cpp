@@ -4,15 +4,16 @@
 #include "controls/KvColorPanel.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
-#include "core/CodePage.h"
 #include "core/ProjectInc.h"
 #include "core/SendItemFile.h"
 #include "monitor/Monitor.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -89,17 +90,26 @@ void TfrmMonitor::SelectSendItem(int itemNo)
 void TfrmMonitor::LoadSendItem()
 {
     const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
-    QString text = FromCodePage(LoadSendItemFile(name));
+    const bool stored = QFileInfo::exists(name);
+    QString text = LoadSendItemText(name);
     text.replace(u"\r\n"_s, u"\n"_s);
     if (text != FUi.memModify->toPlainText())
         FUi.memModify->setPlainText(text);
+    FSendItemText = stored ? std::optional<QString>(text) : std::nullopt;
+    FSaveTimer->stop();
     RefreshSendData();
 }
 
 void TfrmMonitor::SaveSendItem()
 {
     const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
-    QString text = FUi.memModify->toPlainText();
+    const QString shown = FUi.memModify->toPlainText();
+    FSaveTimer->stop();
+    // An item left as loaded keeps its file untouched, bytes and line breaks as they were.
+    if (FSendItemText && shown == *FSendItemText)
+        return;
+    QString text = shown;
     text.replace(u"\n"_s, u"\r\n"_s);
-    SaveSendItemFile(name, ToCodePage(text));
+    SaveSendItemText(name, text);
+    FSendItemText = shown;
 }

@@ -323,26 +323,91 @@ QList<QRect> TTerminalEngine::TakeDamage()
     return runs;
 }
 
-QByteArray TTerminalEngine::KeySequence(TTermKey key)
+namespace {
+
+VTermKey VTermKeyOf(TTermKey key)
 {
-    VTermKey vkey = VTERM_KEY_UP;
     switch (key) {
     case TTermKey::Up:
-        vkey = VTERM_KEY_UP;
-        break;
+        return VTERM_KEY_UP;
     case TTermKey::Down:
-        vkey = VTERM_KEY_DOWN;
-        break;
+        return VTERM_KEY_DOWN;
     case TTermKey::Right:
-        vkey = VTERM_KEY_RIGHT;
-        break;
+        return VTERM_KEY_RIGHT;
     case TTermKey::Left:
-        vkey = VTERM_KEY_LEFT;
-        break;
+        return VTERM_KEY_LEFT;
+    case TTermKey::Home:
+        return VTERM_KEY_HOME;
+    case TTermKey::End:
+        return VTERM_KEY_END;
+    case TTermKey::PageUp:
+        return VTERM_KEY_PAGEUP;
+    case TTermKey::PageDown:
+        return VTERM_KEY_PAGEDOWN;
+    case TTermKey::Insert:
+        return VTERM_KEY_INS;
+    case TTermKey::Delete:
+        return VTERM_KEY_DEL;
+    case TTermKey::F1:
+    case TTermKey::F2:
+    case TTermKey::F3:
+    case TTermKey::F4:
+        return VTermKey(VTERM_KEY_FUNCTION(1 + int(key) - int(TTermKey::F1)));
+    case TTermKey::F9:
+        return VTermKey(VTERM_KEY_FUNCTION(9));
+    case TTermKey::F10:
+        return VTermKey(VTERM_KEY_FUNCTION(10));
+    case TTermKey::Kp0:
+    case TTermKey::Kp1:
+    case TTermKey::Kp2:
+    case TTermKey::Kp3:
+    case TTermKey::Kp4:
+    case TTermKey::Kp5:
+    case TTermKey::Kp6:
+    case TTermKey::Kp7:
+    case TTermKey::Kp8:
+    case TTermKey::Kp9:
+        return VTermKey(VTERM_KEY_KP_0 + (int(key) - int(TTermKey::Kp0)));
+    case TTermKey::KpMultiply:
+        return VTERM_KEY_KP_MULT;
+    case TTermKey::KpPlus:
+        return VTERM_KEY_KP_PLUS;
+    case TTermKey::KpComma:
+        return VTERM_KEY_KP_COMMA;
+    case TTermKey::KpMinus:
+        return VTERM_KEY_KP_MINUS;
+    case TTermKey::KpPeriod:
+        return VTERM_KEY_KP_PERIOD;
+    case TTermKey::KpDivide:
+        return VTERM_KEY_KP_DIVIDE;
+    case TTermKey::KpEnter:
+        return VTERM_KEY_KP_ENTER;
+    case TTermKey::KpEqual:
+        return VTERM_KEY_KP_EQUAL;
     }
+    return VTERM_KEY_NONE;
+}
+
+} // namespace
+
+QByteArray TTerminalEngine::KeySequence(TTermKey key, int mods)
+{
     QByteArray sequence;
     FOutput = &sequence;
-    vterm_keyboard_key(FVt.get(), vkey, VTERM_MOD_NONE);
+    vterm_keyboard_key(FVt.get(), VTermKeyOf(key), VTermModifier(mods & VTERM_ALL_MODS_MASK));
+    FOutput = nullptr;
+    // libvterm gives the keypad's Enter a line feed in numeric mode; a VT100 sends what Return
+    // sends there, a carriage return.
+    if (key == TTermKey::KpEnter && sequence == "\n")
+        sequence = QByteArrayLiteral("\r");
+    return sequence;
+}
+
+QByteArray TTerminalEngine::CharSequence(char32_t c, int mods)
+{
+    QByteArray sequence;
+    FOutput = &sequence;
+    vterm_keyboard_unichar(FVt.get(), uint32_t(c), VTermModifier(mods & VTERM_ALL_MODS_MASK));
     FOutput = nullptr;
     return sequence;
 }

@@ -52,7 +52,47 @@ struct TTermCellLook
     friend bool operator==(const TTermCellLook &, const TTermCellLook &) = default;
 };
 
-enum class TTermKey { Up, Down, Right, Left };
+// Keys that send a sequence of their own. Keypad keys are those of the numeric keypad, which
+// send their character, or an SS3 sequence once the line sets application keypad mode.
+enum class TTermKey {
+    Up,
+    Down,
+    Right,
+    Left,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Insert,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F9,
+    F10,
+    Kp0,
+    Kp1,
+    Kp2,
+    Kp3,
+    Kp4,
+    Kp5,
+    Kp6,
+    Kp7,
+    Kp8,
+    Kp9,
+    KpMultiply,
+    KpPlus,
+    KpComma,
+    KpMinus,
+    KpPeriod,
+    KpDivide,
+    KpEnter,
+    KpEqual
+};
+
+// Modifier keys held with a key, as bits.
+enum TTermMod : int { TermModNone = 0, TermModShift = 1, TermModAlt = 2, TermModCtrl = 4 };
 
 // A VT100 screen on libvterm, without widgets: bytes in, cells out.
 //
@@ -104,8 +144,11 @@ public:
     QList<QRect> TakeDamage();
     bool HasDamage() const { return FHasDamage; }
 
-    // What a cursor key sends, in the cursor-key mode the line has set.
-    QByteArray KeySequence(TTermKey key);
+    // What a key sends with the modifiers held (TTermMod bits), in the cursor-key and keypad
+    // modes the line has set.
+    QByteArray KeySequence(TTermKey key, int mods = TermModNone);
+    // What an ASCII character sends with the modifiers held: Alt puts ESC before it.
+    QByteArray CharSequence(char32_t c, int mods);
 
     // Typed text as bytes for the line: CP949, "?" for what it cannot hold.
     static QByteArray TextToBytes(const QString &text);

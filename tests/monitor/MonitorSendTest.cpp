@@ -270,6 +270,7 @@ TEST_F(TcpMonitor, RefusedSendIsReportedAndTheWindowGoesOn)
     // A peer that stops reading: the system's buffers fill, then the port keeps what it cannot
     // hand on, up to its limit.
     peer->setReadBufferSize(1024);
+    Find<QCheckBox>(*frame, "chkGridMonitor")->setChecked(true);
     SetText(*frame, QString(64 * 1024, u'A'));
     for (int i = 0; i < 400 && errors.isEmpty(); ++i) {
         Find<QAction>(*frame, "actSendData")->trigger();
@@ -279,6 +280,11 @@ TEST_F(TcpMonitor, RefusedSendIsReportedAndTheWindowGoesOn)
         << frame->Link().portSock->PendingOut() << " "
         << Find<QAction>(*frame, "actSendData")->isEnabled() << " " << frame->SendData().size();
     EXPECT_TRUE(Find<QAction>(*frame, "actSendData")->isEnabled());
+    // The frames before it went out and showed; the refused one is nowhere in the grid.
+    auto *grid = Find<TStringGrid>(*frame, "grdSnap");
+    EXPECT_EQ(grid->Cell(0, 1), u"Tns"_s);
+    for (int col = 1; col < grid->ColCount(); ++col)
+        EXPECT_TRUE(grid->Cell(col, 1).isEmpty()) << "column " << col;
 }
 
 TEST_F(TcpMonitor, PeerLeavingDisablesSending)

@@ -161,16 +161,25 @@ TEST_F(MonitorSettings, FailedSettingsWriteIsReportedOnceAndSetUpCompletes)
 
 TEST_F(MonitorSettings, SendItemOfItsSideIsLoadedAndSavedWithCrLf)
 {
-    {
-        QFile file(home.file(u"SendItem11.txt"_s));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("AB\nCD");
+    for (const bool edited : {false, true}) {
+        {
+            QFile file(home.file(u"SendItem11.txt"_s));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("AB\nCD");
+        }
+        auto frame = MakeMonitor(1);
+        auto *box = Find<QPlainTextEdit>(*frame, "memModify");
+        EXPECT_EQ(box->toPlainText(), u"AB\nCD"_s);
+        EXPECT_EQ(frame->SendData(), QByteArray("ABCD"));
+        if (edited) {
+            box->moveCursor(QTextCursor::End);
+            box->insertPlainText(u"E"_s);
+        }
+        frame->SaveSettings();
+        // An untouched item keeps its file as it was.
+        EXPECT_EQ(ReadFile(u"SendItem11.txt"_s),
+                  edited ? QByteArray("AB\r\nCDE") : QByteArray("AB\nCD"));
     }
-    auto frame = MakeMonitor(1);
-    EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), u"AB\nCD"_s);
-    EXPECT_EQ(frame->SendData(), QByteArray("ABCD"));
-    frame->SaveSettings();
-    EXPECT_EQ(ReadFile(u"SendItem11.txt"_s), QByteArray("AB\r\nCD"));
 }
 
 TEST_F(MonitorSettings, EveryComponentHasAnAccessibleName)

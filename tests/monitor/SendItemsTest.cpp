@@ -102,15 +102,21 @@ TEST_F(SendItems, TextsGoToTheirOwnFilesAndComeBack)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-TEST_F(SendItems, LfOnlyFileShowsLinesAndIsWrittenBackWithCrLf)
+TEST_F(SendItems, LfOnlyFileShowsLinesAndAnEditWritesItBackWithCrLf)
 {
     WriteFile(u"SendItem02.txt"_s, "AB\nCD\rEF");
     auto frame = MakeMonitor(0);
     Choose(*frame, 2);
     EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), u"AB\nCD\nEF"_s);
     EXPECT_EQ(frame->SendData(), QByteArray("ABCDEF"));
+    // Left untouched, the file stays as it was.
     Choose(*frame, 1);
-    EXPECT_EQ(ReadFile(u"SendItem02.txt"_s), QByteArray("AB\r\nCD\r\nEF"));
+    EXPECT_EQ(ReadFile(u"SendItem02.txt"_s), QByteArray("AB\nCD\rEF"));
+    Choose(*frame, 2);
+    Find<QPlainTextEdit>(*frame, "memModify")->moveCursor(QTextCursor::End);
+    Find<QPlainTextEdit>(*frame, "memModify")->insertPlainText(u"G"_s);
+    Choose(*frame, 1);
+    EXPECT_EQ(ReadFile(u"SendItem02.txt"_s), QByteArray("AB\r\nCD\r\nEFG"));
 }
 
 TEST_F(SendItems, ShownItemsButtonNeitherSavesNorReloads)
