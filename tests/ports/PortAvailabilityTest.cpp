@@ -12,10 +12,9 @@
 #include <QTemporaryDir>
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -175,8 +174,8 @@ TEST_F(PortAvailability, PermissionDeniedNamesTheGroupAndTheCure)
         EXPECT_TRUE(state.FReason.startsWith(node + u": permission denied"_s))
             << state.FReason.toStdString();
         EXPECT_TRUE(state.FReason.contains(u"group "_s + groupName)) << state.FReason.toStdString();
-        EXPECT_EQ(state.FReason.contains(u"add yourself to the group %1 and log in again"_s.arg(
-                      groupName)),
+        EXPECT_EQ(state.FReason.contains(
+                      u"add yourself to the group %1 and log in again"_s.arg(groupName)),
                   c.cure)
             << state.FReason.toStdString();
         EXPECT_EQ(openError, u"COM3: "_s + state.FReason) << openError.toStdString();
