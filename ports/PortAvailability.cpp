@@ -22,6 +22,11 @@ namespace {
 // Where QSerialPort and other UUCP-style programs put their lock files.
 const char *const LockDirs[] = {"/run/lock", "/var/lock", "/var/lock/lockdev", "/tmp", "/var/tmp"};
 
+QString AbsentReason(const QString &path)
+{
+    return u"%1: not present (%2)"_s.arg(path, QString::fromLocal8Bit(::strerror(ENOENT)));
+}
+
 bool ProcessAlive(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
@@ -181,7 +186,7 @@ TPortAvailability CheckPortAvailability(const QString &path)
     result.FNode = QFileInfo(path).canonicalFilePath();
     if (result.FNode.isEmpty()) {
         result.FState = TPortState::Absent;
-        result.FReason = u"%1: not present (unplugged?)"_s.arg(path);
+        result.FReason = AbsentReason(path);
         return result;
     }
     // With the effective ids, as open() checks them.
@@ -189,7 +194,7 @@ TPortAvailability CheckPortAvailability(const QString &path)
         != 0) {
         if (errno == ENOENT) {
             result.FState = TPortState::Absent;
-            result.FReason = u"%1: not present (unplugged?)"_s.arg(path);
+            result.FReason = AbsentReason(path);
         } else {
             result.FState = TPortState::NoAccess;
             result.FReason = errno == EACCES || errno == EPERM

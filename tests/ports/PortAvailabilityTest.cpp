@@ -69,7 +69,8 @@ TEST_F(PortAvailability, FreePtyAndAbsentDevice)
 
     const TPortAvailability absent = CheckPortAvailability(u"/dev/tolvane-no-such-device"_s);
     EXPECT_EQ(absent.FState, TPortState::Absent);
-    EXPECT_EQ(absent.FReason, u"/dev/tolvane-no-such-device: not present (unplugged?)"_s);
+    EXPECT_EQ(absent.FReason,
+              u"/dev/tolvane-no-such-device: not present (No such file or directory)"_s);
 }
 
 TEST_F(PortAvailability, HeldByAnotherProcessOrItsLockFile)
