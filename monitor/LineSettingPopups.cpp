@@ -45,7 +45,8 @@ void TLineSettingPopups::SetItems(QMenu *menu, const QList<TMenuItemData> &items
     }
     for (const TMenuItemData &data : items) {
         if (data.separator) {
-            menu->addSeparator()->setText(data.caption);
+            // A separator with text is a section heading to the style, which draws the text.
+            menu->addSeparator();
             continue;
         }
         QAction *item = menu->addAction(data.caption);
@@ -62,6 +63,50 @@ void TLineSettingPopups::SetItems(QMenu *menu, const QList<TMenuItemData> &items
             connect(item, &QAction::toggled, item, [item] { item->setChecked(true); });
         }
     }
+}
+
+void TLineSettingPopups::SetPortItems(QMenu *menu, const QList<TPortItem> &ports, bool reopen)
+{
+    QList<int> usable;
+    QHash<int, QString> devices;
+    for (const TPortItem &port : ports) {
+        if (port.FReason.isEmpty())
+            usable.append(port.FNumber);
+        devices.insert(port.FNumber, port.FDevice);
+    }
+    SetItems(menu, ProbedComNumberMenu(usable), devices);
+
+    // The ports that cannot be opened go among the others, in the order of their numbers.
+    qsizetype next = 0;
+    for (const TPortItem &port : ports) {
+        if (port.FReason.isEmpty()) {
+            ++next;
+            continue;
+        }
+        QAction *before = menu->actions().value(next);
+        auto *item = new QAction(u"COM%1  %2"_s.arg(port.FNumber).arg(port.FReason), menu);
+        item->setData(port.FNumber);
+        item->setEnabled(false);
+        item->setToolTip(port.FReason);
+        item->setStatusTip(port.FReason);
+        menu->insertAction(before, item);
+        ++next;
+    }
+
+    QAction *first = menu->actions().value(0);
+    auto *tick = new QAction(u"Reopen when it returns"_s, menu);
+    tick->setObjectName(ReopenItemName);
+    tick->setCheckable(true);
+    tick->setChecked(reopen);
+    tick->setToolTip(
+        u"Reopen the port with the same settings when its device, once gone, is back"_s);
+    menu->insertAction(first, tick);
+    menu->insertSeparator(first);
+}
+
+bool TLineSettingPopups::IsReopenItem(const QAction *item)
+{
+    return item && item->objectName() == ReopenItemName;
 }
 
 void TLineSettingPopups::Attach(QLabel *label, QMenu *menu)

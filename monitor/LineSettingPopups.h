@@ -29,6 +29,21 @@ public:
     static void SetItems(QMenu *menu, const QList<TMenuItemData> &items,
                          const QHash<int, QString> &devicePaths = {});
 
+    // One port of the port menu: its number, its device, and why it cannot be opened (empty
+    // if it can).
+    struct TPortItem
+    {
+        int FNumber = 0;
+        QString FDevice;
+        QString FReason;
+    };
+    static inline const QString ReopenItemName = QStringLiteral("mnReopenOnReturn");
+    // The ports as listed: "Reopen when it returns" ticked as `reopen`, the ports ("COM7"; one
+    // that cannot be opened is shown disabled with its reason), then "Close Port".
+    static void SetPortItems(QMenu *menu, const QList<TPortItem> &ports, bool reopen);
+    // Whether the item is the tick "Reopen when it returns" rather than a port.
+    static bool IsReopenItem(const QAction *item);
+
     // `label` opens `menu`.
     void Attach(QLabel *label, QMenu *menu);
     QMenu *MenuOf(const QObject *label) const { return FMenus.value(label); }

@@ -110,13 +110,20 @@ void TfrmMonitor::labConfigMouseDown(QLabel *sender, Qt::MouseButton button, con
 void TfrmMonitor::BuildPortMenu(QMenu *menu)
 {
     const TMonitorLink::TProbe probe = FLink->ProbePorts();
-    TLineSettingPopups::SetItems(menu, ProbedComNumberMenu(probe.FOpened), probe.FDevices);
+    QList<TLineSettingPopups::TPortItem> ports;
+    for (const TMonitorLink::TPortEntry &entry : probe.FPorts)
+        ports.append({entry.FNumber, entry.FDevice, entry.FReason});
+    TLineSettingPopups::SetPortItems(menu, ports, FLink->ReopenOnReturn());
     if (probe.FWriteFailure)
         std::rethrow_exception(probe.FWriteFailure);
 }
 
 void TfrmMonitor::mnPortNumClick(QAction *item)
 {
+    if (TLineSettingPopups::IsReopenItem(item)) {
+        FLink->SetReopenOnReturn(item->isChecked());
+        return;
+    }
     SetPortNumber(TLineSettingPopups::Tag(item));
 }
 

@@ -1,18 +1,22 @@
 #include "monitor/MonitorLink.h"
 
 #include "core/IniFile.h"
+#include "ports/PortAvailability.h"
 #include "ports/PortError.h"
+#include "ports/PortMap.h"
 #include "ports/SerialPort.h"
 #include "ports/StatusLightController.h"
 #include "ports/WinsockPort.h"
 
 #include <QElapsedTimer>
-#include <QSignalBlocker>
+#include <QFileInfo>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QString ReopenKey = u"Reopen on return"_s;
 
 QString ErrorText(const std::exception &e)
 {
@@ -40,10 +44,15 @@ TMonitorLink::TMonitorLink(const QString &sectionName, const QString &iniFileNam
     FDrainTimer->setTimerType(Qt::PreciseTimer);
     connect(FDrainTimer, &QTimer::timeout, this, &TMonitorLink::DrainReceived);
 
+    // Only a look at the file system while the device is away: no open, no busy loop.
+    FReturnTimer = new QTimer(this);
+    FReturnTimer->setInterval(ReturnPollMs);
+    connect(FReturnTimer, &QTimer::timeout, this, &TMonitorLink::CheckReturn);
+
     connect(portCom, &TApdCustomComPort::TriggerAvail, this, [this] { TriggerAvail(portCom); });
     connect(portSock, &TApdCustomComPort::TriggerAvail, this, [this] { TriggerAvail(portSock); });
     // A device or peer that goes away closes its port by itself.
-    connect(portCom, &TApdCustomComPort::OpenChanged, this, &TMonitorLink::PortStateChanged);
+    connect(portCom, &TApdCustomComPort::OpenChanged, this, &TMonitorLink::ComOpenChanged);
     connect(portSock, &TApdCustomComPort::OpenChanged, this, &TMonitorLink::PortStateChanged);
 }
 
@@ -63,6 +72,7 @@ void TMonitorLink::SetIniFileName(const QString &iniFileName)
     FIniFileName = iniFileName;
     if (!FIniFileName.isEmpty())
         portCom->SetIniFileName(FIniFileName);
+    FReopenOnReturn = ReadSetting(ReopenKey, 1) != 0;
 }
 
 int TMonitorLink::ReadSetting(const QString &key, int defaultValue) const
@@ -96,6 +106,7 @@ bool TMonitorLink::Connected() const
 
 void TMonitorLink::SetPortNumber(int n)
 {
+    StopWaiting();
     FPortNum = n;
     ReopenPort();
     WriteSetting(u"Port num"_s, FPortNum);
@@ -103,6 +114,7 @@ void TMonitorLink::SetPortNumber(int n)
 
 void TMonitorLink::ReopenPort()
 {
+    StopWaiting();
     apdLights->SetMonitoring(false);
     Q_EMIT PortNumberShown(u"X"_s, {});
     portCom->SetOpen(false);
@@ -133,6 +145,7 @@ void TMonitorLink::ReopenPort()
 
 void TMonitorLink::ClosePort()
 {
+    StopWaiting();
     portCom->SetOpen(false);
     Q_EMIT PortStateChanged();
 }
@@ -193,24 +206,25 @@ TMonitorLink::TProbe TMonitorLink::ProbePorts()
     } catch (...) {
         probe.FWriteFailure = std::current_exception();
     }
-
-    // The probe is no change of the monitor's port: buttons and lights stay as they are.
-    const QSignalBlocker quiet(portCom);
-    for (int n = 1; n <= TApdComPort::MaxComNumber; ++n) {
-        try {
-            portCom->SetComNumber(n);
-            portCom->SetOpen(true);
-        } catch (const std::exception &) {
-            portCom->SetOpen(false);
-        }
-        if (portCom->Open()) {
-            probe.FOpened.append(n);
-            probe.FDevices.insert(n, portCom->DevicePath());
-        }
-        portCom->SetOpen(false);
-    }
     // No number stays chosen: "Open" has nothing to reopen until a port is picked.
     portCom->SetComNumber(0);
+
+    TPortMap map(FIniFileName);
+    map.Refresh();
+    const QList<int> numbers = map.ComNumbers();
+    for (const int n : numbers) {
+        const QString device = map.DevicePath(n);
+        if (map.IsRemote(n)) {
+            // Reached when chosen; the list does not connect.
+            probe.FPorts.append({n, device, {}});
+            continue;
+        }
+        const TPortAvailability state = CheckPortAvailability(device);
+        // A device that is not plugged in now is no port to offer; the map keeps its number.
+        if (state.FState == TPortState::Absent)
+            continue;
+        probe.FPorts.append({n, device, state.FReason});
+    }
     return probe;
 }
 
@@ -234,6 +248,7 @@ void TMonitorLink::Shutdown(const std::function<void(const std::exception &)> &f
         return;
     FShutDown = true;
     FDrainTimer->stop();
+    StopWaiting();
     portCom->disconnect(this);
     portSock->disconnect(this);
     FBacklog.Clear();
@@ -246,6 +261,75 @@ void TMonitorLink::Shutdown(const std::function<void(const std::exception &)> &f
         }
     }
     apdLights->SetMonitoring(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waiting for a device that went away
+
+void TMonitorLink::SetReopenOnReturn(bool on)
+{
+    FReopenOnReturn = on;
+    if (!on && !FAwaitedDevice.isEmpty()) {
+        StopWaiting();
+        Q_EMIT PortNumberShown(u"X"_s, {});
+    }
+    WriteSetting(ReopenKey, on ? 1 : 0);
+}
+
+void TMonitorLink::ComOpenChanged(bool open, const QString &reason)
+{
+    Q_EMIT PortStateChanged();
+    // Only a port that closed by itself is waited for; the program's own closes give no reason.
+    if (open || reason.isEmpty() || FShutDown || !FReopenOnReturn || FPortNum == 0)
+        return;
+    FAwaitedDevice = portCom->DevicePath();
+    if (FAwaitedDevice.isEmpty() || TPortMap::NamesRemote(FAwaitedDevice)) {
+        FAwaitedDevice.clear();
+        return;
+    }
+    ShowWaiting(reason);
+    FReturnTimer->start();
+}
+
+void TMonitorLink::StopWaiting()
+{
+    FReturnTimer->stop();
+    FAwaitedDevice.clear();
+}
+
+void TMonitorLink::ShowWaiting(const QString &why)
+{
+    Q_EMIT PortNumberShown(
+        u"wait"_s,
+        u"Waiting for %1 to return; COM%2 reopens with the same settings when it is back (%3)"_s
+            .arg(FAwaitedDevice)
+            .arg(FPortNum)
+            .arg(why));
+}
+
+void TMonitorLink::CheckReturn()
+{
+    if (FAwaitedDevice.isEmpty() || FShutDown) {
+        StopWaiting();
+        return;
+    }
+    if (!QFileInfo::exists(FAwaitedDevice))
+        return;
+    // Back, but perhaps not yet given its group, or taken by another program meanwhile.
+    const TPortAvailability state = CheckPortAvailability(FAwaitedDevice);
+    if (!state.Usable()) {
+        ShowWaiting(state.FReason);
+        return;
+    }
+    try {
+        portCom->SetComNumber(FPortNum);
+        portCom->SetOpen(true);
+    } catch (const std::exception &e) {
+        ShowWaiting(ErrorText(e));
+        return;
+    }
+    StopWaiting();
+    Q_EMIT PortNumberShown(QString::number(FPortNum), portCom->DevicePath());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -79,17 +79,32 @@ public:
     // `failed` and the next setting goes on.
     void LoadLineSettings(const std::function<void(const std::exception &)> &failed);
 
-    // Closes the serial port, forgets its number and tries every number; returns those that
-    // opened and their device paths. Ends with no number chosen. A failure to store the cleared
-    // port number does not stop the probe; it comes back for the caller to raise once the menu
-    // is built.
+    // Closes the serial port and forgets its number, then lists the ports of the port map without
+    // opening any: an open resets many boards and disturbs a device another program uses. Each
+    // entry has its device, and why it cannot be opened (empty if it can). Ends with no number
+    // chosen. A failure to store the cleared port number does not stop the listing; it comes back
+    // for the caller to raise once the menu is built.
+    struct TPortEntry
+    {
+        int FNumber = 0;
+        QString FDevice;
+        QString FReason;
+    };
     struct TProbe
     {
-        QList<int> FOpened;
-        QHash<int, QString> FDevices;
+        QList<TPortEntry> FPorts;
         std::exception_ptr FWriteFailure;
     };
     TProbe ProbePorts();
+
+    // A device that goes away is waited for and reopened with the same line settings when it is
+    // back (same by-id name or path); the user's choice of a port or "Close Port" ends the wait.
+    // Stored per monitor, on by default.
+    static constexpr int ReturnPollMs = 500;
+    bool ReopenOnReturn() const { return FReopenOnReturn; }
+    void SetReopenOnReturn(bool on);
+    // The device waited for; empty when there is no wait.
+    QString AwaitedDevice() const { return FAwaitedDevice; }
 
     // Receive pacing. `PlanSkip` shapes a skip of `excess` waiting bytes; without it the bytes
     // are left out as they are.
@@ -124,6 +139,10 @@ Q_SIGNALS:
 
 private:
     void TriggerAvail(TApdCustomComPort *port);
+    void ComOpenChanged(bool open, const QString &reason);
+    void StopWaiting();
+    void CheckReturn();
+    void ShowWaiting(const QString &why);
     void DrainReceived();
     void SkipBacklog();
 
@@ -137,4 +156,7 @@ private:
     qint64 FSkippedBytes = 0;
     qint64 FReceivedBytes = 0;
     bool FShutDown = false;
+    bool FReopenOnReturn = true;
+    QString FAwaitedDevice;
+    QTimer *FReturnTimer = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ports/SerialPort.h"
 
+#include "ports/PortAvailability.h"
 #include "ports/PortError.h"
 
 #include <QFileInfo>
@@ -260,16 +261,24 @@ void TApdComPort::OpenDevice()
     FSerial->setFlowControl(QSerialPort::NoFlowControl);
     FSerial->clearError();
     if (!FSerial->open(QIODevice::ReadWrite)) {
-        const QString reason = FSerial->errorString();
-        FLog.AddEvent(u"Open %1 %2 failed: %3"_s.arg(name, path, reason));
-        throw TPortError(u"%1 (%2): %3"_s.arg(name, path, reason));
+        // Qt's own text names neither the device nor the cure; the check says who holds it or
+        // which group may use it.
+        const TPortAvailability why = CheckPortAvailability(path);
+        const QString reason = why.Usable() ? u"%1: %2"_s.arg(path, FSerial->errorString())
+                                            : why.FReason;
+        FLog.AddEvent(u"Open %1 failed: %2"_s.arg(name, reason));
+        throw TPortError(u"%1: %2"_s.arg(name, reason));
     }
     // Qt's lock file goes stale after a while and does not bind root; an advisory lock on the
     // open device keeps a second holder out for as long as this one has it.
     if (::flock(int(FSerial->handle()), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         FSerial->close();
-        FLog.AddEvent(u"Open %1 %2 failed: in use"_s.arg(name, path));
-        throw TPortError(u"%1 (%2): the device is in use"_s.arg(name, path));
+        const TPortAvailability why = CheckPortAvailability(path);
+        const QString reason = why.FHolderPid != 0
+            ? why.FReason
+            : u"%1: in use (locked by another holder)"_s.arg(path);
+        FLog.AddEvent(u"Open %1 failed: %2"_s.arg(name, reason));
+        throw TPortError(u"%1: %2"_s.arg(name, reason));
     }
     FIsPty = IsPty(int(FSerial->handle()));
     if (!FIsPty) {

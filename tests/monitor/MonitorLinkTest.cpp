@@ -1,5 +1,6 @@
 #include "monitor/MonitorLink.h"
 
+#include "ports/PortAvailability.h"
 #include "ports/SerialPort.h"
 #include "ports/WinsockPort.h"
 #include "tests/support/PtyPair.h"
@@ -7,13 +8,22 @@
 #include "tests/support/WaitFor.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -274,7 +284,52 @@ TEST_F(MonitorLink, LineSettingsAreStoredInTheSectionAndReadBack)
     EXPECT_EQ(other->portCom->DataBits(), 8);
 }
 
-TEST_F(MonitorLink, ProbeListsPortsThatOpenAndLeavesNoneChosen)
+// The open file on the listed device, as inotify sees it: the listing must not open any.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QString &path)
+    {
+        FFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (FFd >= 0)
+            FWatch = ::inotify_add_watch(
+                FFd, QFile::encodeName(QFileInfo(path).canonicalFilePath()).constData(), IN_OPEN);
+    }
+    ~OpenWatch()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    bool isWatching() const { return FWatch >= 0; }
+    int Opens() const
+    {
+        alignas(inotify_event) char buf[4096];
+        int opens = 0;
+        for (ssize_t n; (n = ::read(FFd, buf, sizeof buf)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buf + at);
+                opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return opens;
+    }
+
+private:
+    int FFd = -1;
+    int FWatch = -1;
+};
+
+TMonitorLink::TPortEntry EntryOf(const TMonitorLink::TProbe &probe, int number)
+{
+    for (const TMonitorLink::TPortEntry &entry : probe.FPorts) {
+        if (entry.FNumber == number)
+            return entry;
+    }
+    return {};
+}
+
+TEST_F(MonitorLink, ProbeListsPortsWithoutOpeningThemAndLeavesNoneChosen)
 {
     auto link = MakeLink();
     link->SetPortNumber(7);
@@ -282,17 +337,155 @@ TEST_F(MonitorLink, ProbeListsPortsThatOpenAndLeavesNoneChosen)
     link->ProbePorts();
     EXPECT_FALSE(link->portCom->Open()) << "the chosen port is closed first";
 
+    OpenWatch watch(pty.deviceA());
+    ASSERT_TRUE(watch.isWatching());
     QSignalSpy states(link.get(), &TMonitorLink::PortStateChanged);
     const TMonitorLink::TProbe probe = link->ProbePorts();
     // Other numbers may map to devices of the machine.
-    EXPECT_TRUE(probe.FOpened.contains(7));
-    EXPECT_FALSE(probe.FDevices.value(7).isEmpty());
+    const TMonitorLink::TPortEntry seven = EntryOf(probe, 7);
+    EXPECT_EQ(seven.FNumber, 7);
+    EXPECT_EQ(seven.FDevice, pty.deviceA());
+    EXPECT_TRUE(seven.FReason.isEmpty()) << seven.FReason.toStdString();
     EXPECT_FALSE(probe.FWriteFailure);
+    EXPECT_EQ(watch.Opens(), 0) << "listing opened the device";
     EXPECT_FALSE(link->portCom->Open());
     EXPECT_EQ(link->portCom->ComNumber(), 0);
     EXPECT_EQ(link->PortNumber(), 0);
     EXPECT_EQ(link->ReadSetting(u"Port num"_s, -1), 0);
-    EXPECT_EQ(states.size(), 1) << "the probe opens and closes ports unseen";
+    EXPECT_EQ(states.size(), 1) << "the listing leaves the port alone after closing it";
+}
+
+// Ports held by the other monitor or by another program are listed with the holder, unopened;
+// a device that is not there is left out, a remote port is listed without a connection.
+TEST_F(MonitorLink, ProbeTellsWhoHoldsAPort)
+{
+    PtyPair second;
+    ASSERT_TRUE(second.isReady());
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QFile file(IniFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[ports]\nCOM7=" + pty.deviceA().toUtf8() + "\nCOM8=" + second.deviceA().toUtf8()
+               + "\nCOM9=/dev/tolvane-no-such-device\nCOM10=rfc2217://127.0.0.1:"
+               + QByteArray::number(server.serverPort()) + "\n");
+    file.close();
+
+    auto left = MakeLink(u"comport0"_s);
+    left->SetPortNumber(7);
+    ASSERT_TRUE(left->portCom->Open());
+    QProcess holder;
+    holder.setStandardInputFile(second.deviceA());
+    holder.start(u"sleep"_s, {u"30"_s});
+    ASSERT_TRUE(holder.waitForStarted());
+    // sleep has the device open once it runs.
+    ASSERT_TRUE(WaitFor([&] {
+        return CheckPortAvailability(second.deviceA()).FState == TPortState::HeldElsewhere;
+    }));
+
+    OpenWatch watchHere(pty.deviceA());
+    OpenWatch watchThere(second.deviceA());
+    auto right = MakeLink(u"comport1"_s);
+    const TMonitorLink::TProbe probe = right->ProbePorts();
+    EXPECT_EQ(watchHere.Opens() + watchThere.Opens(), 0);
+    EXPECT_EQ(EntryOf(probe, 7).FReason,
+              pty.deviceA() + u": in use by another monitor of this program"_s);
+    EXPECT_EQ(EntryOf(probe, 8).FReason,
+              second.deviceA() + u": in use by sleep (process %1)"_s.arg(holder.processId()));
+    EXPECT_EQ(EntryOf(probe, 9).FNumber, 0) << "an absent device is no port to offer";
+    EXPECT_TRUE(EntryOf(probe, 10).FReason.isEmpty());
+    EXPECT_FALSE(server.hasPendingConnections());
+    EXPECT_FALSE(server.waitForNewConnection(100));
+    EXPECT_TRUE(left->portCom->Open()) << "the other monitor's port is left open";
+    holder.kill();
+    holder.waitForFinished();
+}
+
+// The device goes away and comes back at the same path: the link waits, without opening
+// anything meanwhile, and reopens it with the settings it had.
+TEST_F(MonitorLink, VanishedDeviceIsReopenedWhenItReturns)
+{
+    auto link = MakeLink();
+    EXPECT_TRUE(link->ReopenOnReturn());
+    link->SetPortNumber(7);
+    link->SetBaudRate(1200);
+    link->SetStopBits(2);
+    ASSERT_TRUE(link->portCom->Open());
+    QSignalSpy shown(link.get(), &TMonitorLink::PortNumberShown);
+
+    pty.kill();
+    ASSERT_TRUE(WaitFor([&] { return !link->portCom->Open(); }));
+    EXPECT_EQ(link->AwaitedDevice(), pty.deviceA());
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().at(0).toString(), u"wait"_s);
+    EXPECT_TRUE(shown.last().at(1).toString().startsWith(u"Waiting for "_s + pty.deviceA()))
+        << shown.last().at(1).toString().toStdString();
+    EXPECT_EQ(link->PortNumber(), 7);
+    EXPECT_EQ(link->ReadSetting(u"Port num"_s, -1), 7);
+
+    ASSERT_TRUE(pty.restart());
+    ASSERT_TRUE(WaitFor([&] { return link->portCom->Open(); }, 5000));
+    EXPECT_TRUE(link->AwaitedDevice().isEmpty());
+    EXPECT_EQ(shown.last().at(0).toString(), u"7"_s);
+    EXPECT_EQ(link->portCom->Baud(), 1200);
+    EXPECT_EQ(link->portCom->StopBits(), 2);
+    // The new pty took the settings: a pty keeps the speed and stop bits it is given.
+    const int fd = ::open(QFile::encodeName(pty.deviceA()).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+    ::close(fd);
+    EXPECT_EQ(::cfgetospeed(&tio), speed_t(B1200));
+    EXPECT_NE(tio.c_cflag & CSTOPB, 0u);
+
+    QByteArray received;
+    QObject::connect(link.get(), &TMonitorLink::DataReady, link.get(),
+                     [&](const QByteArray &data) { received += data; });
+    PtyPeer peer(pty.deviceB());
+    ASSERT_TRUE(peer.isOpen());
+    ASSERT_TRUE(peer.write("back"));
+    EXPECT_TRUE(WaitFor([&] { return received == "back"; }));
+    ASSERT_TRUE(link->SendKeyBytes("ok"));
+    EXPECT_EQ(peer.read(2), "ok");
+}
+
+// "Close Port", the choice of another port and switching the wait off end it; the switch is
+// stored in the monitor's section.
+TEST_F(MonitorLink, WaitEndsWithTheUsersChoice)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TMonitorLink &)> end;
+    } cases[] = {
+        {"Close Port", [](TMonitorLink &link) { link.SetPortNumber(0); }},
+        {"other port", [](TMonitorLink &link) { link.SetPortNumber(9); }},
+        {"Open button off", [](TMonitorLink &link) { link.ClosePort(); }},
+        {"switched off", [](TMonitorLink &link) { link.SetReopenOnReturn(false); }},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(pty.restart());
+        auto link = MakeLink();
+        link->SetReopenOnReturn(true);
+        link->SetPortNumber(7);
+        ASSERT_TRUE(link->portCom->Open()) << c.name;
+        pty.kill();
+        ASSERT_TRUE(WaitFor([&] { return !link->AwaitedDevice().isEmpty(); })) << c.name;
+        c.end(*link);
+        EXPECT_TRUE(link->AwaitedDevice().isEmpty()) << c.name;
+        ASSERT_TRUE(pty.restart());
+        QTest::qWait(2 * TMonitorLink::ReturnPollMs);
+        EXPECT_FALSE(link->portCom->Open()) << c.name;
+    }
+    EXPECT_EQ(MakeLink()->ReopenOnReturn(), false);
+    EXPECT_EQ(MakeLink(u"comport1"_s)->ReopenOnReturn(), true);
+
+    // Switched off, a device that goes away is not waited for.
+    auto link = MakeLink();
+    link->SetPortNumber(7);
+    ASSERT_TRUE(link->portCom->Open());
+    pty.kill();
+    ASSERT_TRUE(WaitFor([&] { return !link->portCom->Open(); }));
+    EXPECT_TRUE(link->AwaitedDevice().isEmpty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -13,6 +14,11 @@
 
 PtyPair::PtyPair()
 {
+    FReady = start();
+}
+
+bool PtyPair::start()
+{
     const QString a = deviceA();
     const QString b = deviceB();
     FSocat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -20,15 +26,24 @@ PtyPair::PtyPair()
                  {QStringLiteral("-d"), QStringLiteral("pty,raw,echo=0,link=") + a,
                   QStringLiteral("pty,raw,echo=0,link=") + b});
     if (!FSocat.waitForStarted(5000))
-        return;
+        return false;
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired()) {
-        if (QFileInfo::exists(a) && QFileInfo::exists(b)) {
-            FReady = true;
-            return;
-        }
+        if (QFileInfo::exists(a) && QFileInfo::exists(b))
+            return true;
         QThread::msleep(10);
     }
+    return false;
+}
+
+bool PtyPair::restart()
+{
+    kill();
+    // socat removes its links on exit; a killed one may leave them behind.
+    QFile::remove(deviceA());
+    QFile::remove(deviceB());
+    FReady = start();
+    return FReady;
 }
 
 PtyPair::~PtyPair()

@@ -20,8 +20,13 @@ public:
     QString deviceB() const; // symlink to the second pty
     // Stops socat: both ends lose their peer.
     void kill();
+    // Stops socat and starts a new one with the same link names, as a device that is unplugged
+    // and plugged in again: new ptys behind the same paths. True when both links are back.
+    bool restart();
 
 private:
+    bool start();
+
     QTemporaryDir FDir;
     QProcess FSocat;
     bool FReady = false;
