@@ -32,29 +32,42 @@ bool WriteAll(QIODevice &out, const QByteArray &bytes)
 
 } // namespace
 
+QByteArray DumpLinePrefix(qint64 timeMs, TRecordDirection direction)
+{
+    return QDateTime::fromMSecsSinceEpoch(timeMs).toString(QLatin1StringView(TimeFormat)).toLatin1()
+        + (direction == TRecordDirection::Sent ? " TX" : " RX");
+}
+
+void AppendDumpLine(QByteArray &out, qint64 offset, const QByteArray &prefix, const char *data,
+                    qsizetype size)
+{
+    if (offset >= 0) {
+        out += QByteArray::number(offset, 16).rightJustified(8, '0');
+        out += "  ";
+    }
+    out += prefix;
+    const qsizetype at = out.size();
+    out.resize(at + 3 * size + 2 + size + 1);
+    char *put = out.data() + at;
+    for (qsizetype i = 0; i < size; ++i) {
+        *put++ = ' ';
+        PutByteCode(put, quint8(data[i]));
+        put += 2;
+    }
+    *put++ = ' ';
+    *put++ = '|';
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto c = quint8(data[i]);
+        *put++ = (c >= 0x20 && c <= 0x7E) ? char(c) : '.';
+    }
+    *put = '|';
+}
+
 QByteArray DumpLine(qint64 offset, qint64 timeMs, TRecordDirection direction, const char *data,
                     qsizetype size)
 {
     QByteArray line;
-    line.reserve(40 + 4 * size);
-    if (offset >= 0) {
-        line += QByteArray::number(offset, 16).rightJustified(8, '0');
-        line += "  ";
-    }
-    line +=
-        QDateTime::fromMSecsSinceEpoch(timeMs).toString(QLatin1StringView(TimeFormat)).toLatin1();
-    line += direction == TRecordDirection::Sent ? " TX" : " RX";
-    for (qsizetype i = 0; i < size; ++i) {
-        char code[3] = {' ', 0, 0};
-        PutByteCode(code + 1, quint8(data[i]));
-        line.append(code, 3);
-    }
-    line += " |";
-    for (qsizetype i = 0; i < size; ++i) {
-        const auto c = quint8(data[i]);
-        line += (c >= 0x20 && c <= 0x7E) ? char(c) : '.';
-    }
-    line += '|';
+    AppendDumpLine(line, offset, DumpLinePrefix(timeMs, direction), data, size);
     return line;
 }
 
@@ -74,14 +87,16 @@ bool WriteHexDump(const TReceiveRecord &record, QIODevice &out, qint64 from, qin
     from = std::max(from, record.BeginOffset());
     to = std::min(to, record.EndOffset());
     QByteArray batch;
+    batch.reserve(WriteBatchBytes + 1024);
     for (qsizetype i = record.ChunkAt(from); i >= 0 && i < record.ChunkCount(); ++i) {
         const TRecordChunk &chunk = record.Chunk(i);
         if (chunk.FOffset >= to)
             break;
         const qint64 end = std::min(to, chunk.End());
+        const QByteArray prefix = DumpLinePrefix(chunk.FTimeMs, chunk.FDirection);
         for (qint64 at = std::max(from, chunk.FOffset); at < end; at += DumpLineBytes) {
             const QByteArray bytes = record.Bytes(at, std::min(end, at + DumpLineBytes));
-            batch += DumpLine(at, chunk.FTimeMs, chunk.FDirection, bytes.constData(), bytes.size());
+            AppendDumpLine(batch, at, prefix, bytes.constData(), bytes.size());
             batch += '\n';
             if (batch.size() >= WriteBatchBytes) {
                 if (!WriteAll(out, batch))

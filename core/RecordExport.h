@@ -21,6 +21,12 @@ inline constexpr int DumpLineBytes = 16;
 QByteArray DumpLine(qint64 offset, qint64 timeMs, TRecordDirection direction, const char *data,
                     qsizetype size);
 
+// The same line in two steps, for writers that make many lines of one chunk: the time and
+// direction part once ("2026-12-16 13:45:31.123 RX"), then each line appended to `out`.
+QByteArray DumpLinePrefix(qint64 timeMs, TRecordDirection direction);
+void AppendDumpLine(QByteArray &out, qint64 offset, const QByteArray &prefix, const char *data,
+                    qsizetype size);
+
 bool WriteRaw(const TReceiveRecord &record, QIODevice &out, qint64 from = 0,
               qint64 to = std::numeric_limits<qint64>::max());
 // A line per at most DumpLineBytes bytes of one chunk, with offsets.
