@@ -60,6 +60,8 @@ void TReceiveRecord::Append(const char *data, qint64 size, TRecordDirection dire
         const qint64 grown = newEnd > FCapacity
             ? FCapacity
             : std::max(newEnd, std::min(FCapacity, storage * 2));
+        // Exactly what is asked: the ring's memory must not overshoot its capacity.
+        FData.reserve(size_t(grown));
         FData.resize(size_t(grown));
     }
     const qint64 toWrite = std::min(size, FCapacity);
