@@ -53,7 +53,7 @@ private:
     {
         const char *end = data + size;
         const auto m = qint64(FPattern.size());
-        for (const char *at = data; at + m <= end;) {
+        for (const char *at = data; end - at >= m;) {
             const auto hit = FSearcher(at, end).first;
             if (hit == end)
                 return true;
