@@ -457,6 +457,7 @@ void TfrmMonitor::TransmitSendData()
     // (throws) only when a peer that stopped reading has left too much waiting. A refused frame
     // was never sent, so neither the grid nor the echo may show it.
     port->PutString(frame.bytes);
+    FLink->RecordSent(frame.bytes);
 
     if (FUi.chkGridMonitor->isChecked()) {
         int col = 1;

@@ -8,6 +8,7 @@
 #include "ports/StatusLightController.h"
 #include "ports/WinsockPort.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
@@ -239,6 +240,7 @@ bool TMonitorLink::SendKeyBytes(const QByteArray &bytes)
         // A server without a client, or a peer that stopped reading.
         return false;
     }
+    RecordSent(bytes);
     return true;
 }
 
@@ -343,6 +345,9 @@ void TMonitorLink::TriggerAvail(TApdCustomComPort *port)
     if (data.isEmpty())
         return;
     FReceivedBytes += data.size();
+    const qint64 arrivedMs = QDateTime::currentMSecsSinceEpoch();
+    FRecord.AppendReceived(data, arrivedMs);
+    Capture->AddReceived(data, arrivedMs);
     FBacklog.Append(data);
     if (FBacklog.Pending() > ReceiveBacklogLimit)
         SkipBacklog();
@@ -387,4 +392,14 @@ void TMonitorLink::SkipBacklog()
     const QByteArray head = FBacklog.Drop(plan.FCount, plan.FKeepHead);
     FSkippedBytes += plan.FCount;
     Q_EMIT Skipped(plan.FCount, head);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record of the line
+
+void TMonitorLink::RecordSent(const QByteArray &bytes)
+{
+    const qint64 sentMs = QDateTime::currentMSecsSinceEpoch();
+    FRecord.AppendSent(bytes, sentMs);
+    Capture->AddSent(bytes, sentMs);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/ReceiveRecord.h"
 #include "monitor/ReceiveBacklog.h"
+#include "ports/CaptureFile.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -125,6 +127,13 @@ public:
     // Writes typed bytes to the active port while it is open; false when the port refuses them.
     bool SendKeyBytes(const QByteArray &bytes);
 
+    // Every byte received, recorded as it arrives (before any skip of the views), and every
+    // frame sent through RecordSent; the capture to file gets the same.
+    const TReceiveRecord &Record() const { return FRecord; }
+    TReceiveRecord &Record() { return FRecord; }
+    void RecordSent(const QByteArray &bytes);
+    TCaptureFile *Capture = new TCaptureFile(this);
+
 Q_SIGNALS:
     // Received bytes, in order, a slice at a time.
     void DataReady(const QByteArray &data);
@@ -159,4 +168,5 @@ private:
     bool FReopenOnReturn = true;
     QString FAwaitedDevice;
     QTimer *FReturnTimer = nullptr;
+    TReceiveRecord FRecord;
 };

@@ -39,6 +39,7 @@ void TfrmMonitor::SendModemCommand(const QByteArray &command)
     // What arrived before the command still goes where the grid expected it.
     FlushReceived();
     FLink->portCom->PutString(command);
+    FLink->RecordSent(command);
     FViews->SetSnapCol(1);
 }
 

@@ -1,6 +1,8 @@
 // A peer that sends as fast as it can: the window keeps serving input, the views count every
 // byte and the waiting bytes stay bounded.
 
+#include "core/ReceiveRecord.h"
+#include "monitor/MonitorLink.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/SerialPort.h"
 #include "tests/monitor/MonitorFixture.h"
@@ -128,4 +130,8 @@ TEST_F(MonitorFlood, InputIsServedAndEveryByteIsCounted)
         << received() << " of " << flooder.Written();
     EXPECT_LE(peakPending, TMonitorLink::ReceiveBacklogLimit + 1024 * 1024);
     EXPECT_EQ(frame->ReceiveViews().SnapCol(), 501);
+    // The record holds every byte, also those the views left out.
+    const TReceiveRecord &record = frame->Link().Record();
+    EXPECT_EQ(record.BeginOffset(), 0);
+    EXPECT_EQ(record.EndOffset(), flooder.Written());
 }

@@ -3,6 +3,8 @@
 #include "controls/KvCrtPanel.h"
 #include "controls/KvGradiSpeedBtn.h"
 #include "controls/StringGrid.h"
+#include "core/ReceiveRecord.h"
+#include "monitor/MonitorLink.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/SerialPort.h"
 #include "ports/WinsockPort.h"
@@ -94,6 +96,25 @@ TEST_F(SerialMonitor, ChoosersFrameTheDataAndFillTheTnsRow)
         QStringList(
             {u"02"_s, u"A"_s, u"B"_s, u"C"_s, u"03"_s, u"C"_s, u"6"_s, u"(0d)"_s, u"(0a)"_s, {}}));
     EXPECT_EQ(RowCells(Find<TStringGrid>(*frame, "grdSnap"), 2, 1), QStringList({QString()}));
+}
+
+TEST_F(SerialMonitor, RecordKeepsTheFrameSentAndTheAnswerInOrder)
+{
+    SelectChoosers({1, 3, 9, 0, 0});
+    SetText(*frame, u"AT"_s);
+    Press(*frame, Qt::Key_F5);
+    ASSERT_EQ(peer->read(5),
+              QByteArray("\x02"
+                         "AT\r\n"));
+    ASSERT_TRUE(peer->write("OK\r\n"));
+    const TReceiveRecord &record = frame->Link().Record();
+    ASSERT_TRUE(WaitFor([&] { return record.EndOffset() == 9; }));
+    ASSERT_EQ(record.ChunkCount(), 2);
+    EXPECT_EQ(record.Chunk(0).FDirection, TRecordDirection::Sent);
+    EXPECT_EQ(record.Chunk(1).FDirection, TRecordDirection::Received);
+    EXPECT_EQ(record.Bytes(0, 9),
+              QByteArray("\x02"
+                         "AT\r\nOK\r\n"));
 }
 
 TEST_F(SerialMonitor, RefreshAndSendKeySendsToo)
