@@ -9,6 +9,7 @@
 #include "controls/KvGradiBtn.h"
 #include "core/ProjectInc.h"
 #include "monitor/Monitor.h"
+#include "monitor/MonitorLink.h"
 #include "ports/WinsockPort.h"
 #include "tests/support/TempHome.h"
 
@@ -113,7 +114,7 @@ TEST_F(MainWindow, MonitorsAskForTheServerThroughTheAddressDialog)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     for (TfrmMonitor *monitor : {window->frmMonitorLeft, window->frmMonitorRight}) {
         SCOPED_TRACE(monitor->Tag());
-        monitor->radWinSock->click();
+        monitor->findChild<QRadioButton *>(u"radWinSock"_s)->click();
         QString offered;
         QObject *owner = nullptr;
         QTimer::singleShot(0, [&] {
@@ -123,10 +124,11 @@ TEST_F(MainWindow, MonitorsAskForTheServerThroughTheAddressDialog)
             owner = dialog->parent();
             QTest::keyClick(dialog->edtIpAddress, Qt::Key_Escape);
         });
-        QTest::mouseClick(monitor->btnConnectToServer, Qt::LeftButton);
+        QTest::mouseClick(monitor->findChild<TkvGradiButton *>(u"btnConnectToServer"_s),
+                          Qt::LeftButton);
         EXPECT_EQ(offered, u"127.0.0.1"_s);
         EXPECT_EQ(owner, monitor);
-        EXPECT_FALSE(monitor->portSock->Open());
+        EXPECT_FALSE(monitor->Link().portSock->Open());
     }
     EXPECT_TRUE(errors.isEmpty());
 }
