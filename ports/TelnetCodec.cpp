@@ -260,10 +260,17 @@ void TTelnetCodec::EventHandler(telnet_t *, telnet_event_t *event, void *self)
         // libtelnet gives up on a subnegotiation over its buffer with a mere warning and
         // takes the rest for data. Its releases do not all fill in the code, hence the
         // function's name as well.
-        if (event->error.errcode == TELNET_EOVERFLOW || event->error.errcode == TELNET_ENOMEM
-            || (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0))
-            codec->FSbOverflow = true;
-        break;
+        {
+            // The code may be left unset, so it is read as a plain int: an out-of-range value in
+            // the enum type would be undefined behaviour.
+            static_assert(sizeof(telnet_error_t) == sizeof(int));
+            int code = 0;
+            std::memcpy(&code, &event->error.errcode, sizeof code);
+            if (code == TELNET_EOVERFLOW || code == TELNET_ENOMEM
+                || (event->error.func && std::strcmp(event->error.func, "_buffer_byte") == 0))
+                codec->FSbOverflow = true;
+            break;
+        }
     case TELNET_EV_WILL:
     case TELNET_EV_WONT:
         codec->FRemoteState[event->neg.telopt] = event->type == TELNET_EV_WILL ? 1 : -1;
