@@ -5,6 +5,7 @@
 #include "app/StartOptions.h"
 #include "controls/Icons.h"
 #include "core/CommandLine.h"
+#include "core/InstanceRequest.h"
 #include "core/ProjectInc.h"
 
 #include <QApplication>
@@ -69,9 +70,7 @@ int main(int argc, char **argv)
     if (const int code = Answer(commandLine); code >= 0)
         return code;
     // A later start hands its --port requests to the running instance.
-    const QStringList handOver = commandLine.PortArguments();
-    const QByteArray request = handOver.isEmpty() ? QByteArray()
-                                                  : handOver.join(u'\n').toUtf8() + '\n';
+    const QByteArray request = PortRequestText(commandLine);
 
     auto prjInfo = std::make_unique<TkvPrjInfo>();
     PrjInfo = prjInfo.get();
@@ -89,11 +88,7 @@ int main(int argc, char **argv)
             SetTraceDir(frmMain, commandLine.traceDir);
             OpenRequestedPorts(frmMain, commandLine);
             instance.SetRequestHandler([&frmMain](const QByteArray &handed) {
-                const QStringList lines = QString::fromUtf8(handed).split(u'\n',
-                                                                          Qt::SkipEmptyParts);
-                const TCommandLine later = ParseCommandLine(lines);
-                if (later.action == TCommandLine::TAction::Run)
-                    OpenRequestedPorts(frmMain, later);
+                OpenRequestedPorts(frmMain, ParseInstanceRequest(handed));
             });
             // A later start hands over to this one, which comes to the front.
             instance.SetActivateHandler([&frmMain] { BringToFront(frmMain); });

@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "core/InstanceRequest.h"
 #include "core/ProjectInc.h"
 
 #include <QCoreApplication>
@@ -18,10 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int BootModeHidden = 3;
-
-// What a later start sends to the running instance: its request, if any, then this line.
-const QByteArray ActivateRequest = QByteArrayLiteral("activate\n");
-constexpr qsizetype MaxRequestSize = 64 * 1024;
 
 // Per user: the runtime directory belongs to the user and is private to them.
 QString InstanceDir()
@@ -63,7 +60,7 @@ bool TSingleInstance::CheckInstance(const QByteArray &request)
             QThread::msleep(50);
         }
         if (socket.state() == QLocalSocket::ConnectedState) {
-            socket.write(request.left(MaxRequestSize) + ActivateRequest);
+            socket.write(FrameInstanceRequest(request));
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
@@ -99,18 +96,19 @@ void TSingleInstance::ListenForLaterStarts(const QString &socketPath)
     QObject::connect(FServer.get(), &QLocalServer::newConnection, FServer.get(), [this] {
         while (QLocalSocket *socket = FServer->nextPendingConnection()) {
             // The request may arrive in pieces; anything else is no caller of ours.
-            auto received = std::make_shared<QByteArray>();
-            const auto readRequest = [this, socket, received] {
-                if (socket->property("tolvaneDone").toBool())
+            auto reader = std::make_shared<TInstanceRequestReader>();
+            const auto readRequest = [this, socket, reader] {
+                if (reader->State() != TInstanceRequestReader::TState::Waiting)
                     return;
-                received->append(socket->readAll());
-                const qsizetype end = received->indexOf(ActivateRequest);
-                if (end >= 0) {
-                    socket->setProperty("tolvaneDone", true);
-                    Activate(received->left(end));
-                } else if (received->size() > MaxRequestSize + ActivateRequest.size()) {
-                    socket->setProperty("tolvaneDone", true);
+                switch (reader->Append(socket->readAll())) {
+                case TInstanceRequestReader::TState::Complete:
+                    Activate(reader->Request());
+                    break;
+                case TInstanceRequestReader::TState::Refused:
                     socket->abort();
+                    break;
+                case TInstanceRequestReader::TState::Waiting:
+                    break;
                 }
             };
             QObject::connect(socket, &QLocalSocket::readyRead, socket, readRequest);

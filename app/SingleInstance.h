@@ -27,8 +27,9 @@ public:
     // to come to the front (the activation handler runs there) and gets false; it must then end
     // without showing anything. If the lock cannot be made at all, the program goes on as the first
     // instance. The first instance keeps the lock until destruction.
-    // A refused start hands request (lines of text, say its command-line arguments) to the
-    // running instance together with the activation; see SetRequestHandler.
+    // A refused start hands request (lines of text, say its --port arguments: see
+    // PortRequestText) to the running instance together with the activation; see
+    // SetRequestHandler.
     bool CheckInstance(const QByteArray &request = {});
     // Boot mode 3 seen by CheckInstance: the main window is created but not shown.
     bool StartHidden() const { return FStartHidden; }

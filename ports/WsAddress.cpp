@@ -1,5 +1,8 @@
 #include "ports/WsAddress.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -9,6 +12,24 @@ std::optional<TWsTarget> Fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return std::nullopt;
+}
+
+// A bare host with colons can only be an IPv6 address; anything else must be a name the
+// resolver could look up (IDN names go through their ASCII form) or an IPv4 address.
+bool ValidHost(const QString &host)
+{
+    if (host.contains(u':'))
+        return QHostAddress(host).protocol() == QAbstractSocket::IPv6Protocol;
+    const QByteArray ace = QUrl::toAce(host);
+    if (ace.isEmpty() || ace.size() > 253)
+        return false;
+    for (const char c : ace) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == '.' || c == '-' || c == '_';
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -23,6 +44,9 @@ std::optional<TWsTarget> ParseWsAddress(const QString &text, quint16 defaultPort
         if (close < 0)
             return Fail(error, u"Invalid address: %1"_s.arg(address));
         host = address.mid(1, close - 1);
+        // Brackets exist only to set an IPv6 address apart from its port.
+        if (!host.contains(u':'))
+            return Fail(error, u"Invalid address: %1"_s.arg(address));
         const QString rest = address.mid(close + 1);
         if (!rest.isEmpty()) {
             if (!rest.startsWith(u':'))
@@ -37,6 +61,8 @@ std::optional<TWsTarget> ParseWsAddress(const QString &text, quint16 defaultPort
     host = host.trimmed();
     if (host.isEmpty())
         return Fail(error, u"No address given"_s);
+    if (!ValidHost(host))
+        return Fail(error, u"Invalid address: %1"_s.arg(address));
 
     quint16 port = defaultPort;
     if (!portText.isNull()) {
