@@ -11,6 +11,7 @@ packages=(
     socat ser2net
     clang libclang-rt-14-dev clang-format
     xvfb xauth
+    dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
     desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 
