@@ -4,6 +4,7 @@
 #include "controls/KvCrtPanel.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "controls/SendBox.h"
 #include "controls/StatusLight.h"
 #include "controls/StringGrid.h"
 #include "controls/TerminalView.h"

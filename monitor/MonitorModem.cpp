@@ -1,6 +1,7 @@
 // Modem commands straight to the serial port, and the insertion of codes and test texts into
 // the send box.
 
+#include "controls/SendBox.h"
 #include "core/ModemCommands.h"
 #include "core/SpecialChars.h"
 #include "monitor/Monitor.h"

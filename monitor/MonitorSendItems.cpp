@@ -4,6 +4,7 @@
 #include "controls/KvColorPanel.h"
 #include "controls/KvGradiBtn.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "controls/SendBox.h"
 #include "core/ProjectInc.h"
 #include "core/SendItemFile.h"
 #include "monitor/Monitor.h"
@@ -93,8 +94,8 @@ void TfrmMonitor::LoadSendItem()
     const bool stored = QFileInfo::exists(name);
     QString text = LoadSendItemText(name);
     text.replace(u"\r\n"_s, u"\n"_s);
-    if (text != FUi.memModify->toPlainText())
-        FUi.memModify->setPlainText(text);
+    if (text != FUi.memModify->SendText())
+        FUi.memModify->SetSendText(text);
     FSendItemText = stored ? std::optional<QString>(text) : std::nullopt;
     FSaveTimer->stop();
     RefreshSendData();
@@ -103,7 +104,7 @@ void TfrmMonitor::LoadSendItem()
 void TfrmMonitor::SaveSendItem()
 {
     const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
-    const QString shown = FUi.memModify->toPlainText();
+    const QString shown = FUi.memModify->SendText();
     FSaveTimer->stop();
     // An item left as loaded keeps its file untouched, bytes and line breaks as they were.
     if (FSendItemText && shown == *FSendItemText)

@@ -10,6 +10,7 @@
 #include "controls/KvGradiClrs.h"
 #include "controls/KvGradiSets.h"
 #include "controls/KvGradiSpeedBtn.h"
+#include "controls/SendBox.h"
 #include "controls/StatusLight.h"
 #include "controls/StringGrid.h"
 #include "controls/TerminalView.h"
@@ -472,7 +473,7 @@ void TMonitorUi::BuildBottomBand(QWidget *parent)
     barLayout->addWidget(btnSpecialChars, 0, Qt::AlignTop);
     layout->addWidget(itemBar);
 
-    memModify = Named(new QPlainTextEdit(parent), u"memModify"_s, u"Send box"_s);
+    memModify = Named(new TSendBox(parent), u"memModify"_s, u"Send box"_s);
     memModify->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(memModify, 1);
 

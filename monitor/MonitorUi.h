@@ -22,6 +22,7 @@ class TkvBlackPanel;
 class TkvColorPanel;
 class TkvCrtPanel;
 class TkvFlat;
+class TSendBox;
 class TkvGradiButton;
 class TkvGradiColors;
 class TkvGradiSpeedButton;
@@ -118,7 +119,7 @@ public:
     // Send box and items.
     std::array<TkvGradiSpeedButton *, 9> btnSendItems{};
     TkvGradiButton *btnSpecialChars = nullptr;
-    QPlainTextEdit *memModify = nullptr;
+    TSendBox *memModify = nullptr;
 
     // Capture grid.
     TStringGrid *grdSnap = nullptr;

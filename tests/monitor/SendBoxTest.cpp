@@ -128,6 +128,21 @@ TEST_F(SendBox, AnEditedItemKeepsTheBytesItDidNotTouch)
     }
 }
 
+// A send item of one very long line is shown in pieces (typing stays quick), yet an edit
+// writes it back as one line and the data sent is the whole line.
+TEST_F(SendBox, AVeryLongLineKeepsItsShapeInTheFile)
+{
+    QByteArray line;
+    while (line.size() < 300 * 1000)
+        line += "AT+CMGS {0D 0A} ~1B data:H ";
+    WriteFile(u"SendItem01.txt"_s, line + "\r\nlast");
+    auto frame = MakeQuickMonitor();
+    EXPECT_GT(Find<QPlainTextEdit>(*frame, "memModify")->blockCount(), 100);
+    Type(*frame, u"!"_s);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(u"SendItem01.txt"_s) == line + "\r\nlast!"; }));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 // A text too large to parse on every key is parsed when typing pauses; a send never waits for
 // that and never sends the text as it was before the last key.
 class LargeSendBox : public SerialItemsFixture
