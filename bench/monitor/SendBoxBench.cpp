@@ -1,9 +1,10 @@
 // Prints what one keystroke in the send box costs with a large send text: milliseconds per key
-// (event, layout and paint included) for 1 MB on one line and 1 MB over many lines, typing at
-// the end and in the middle.
+// (event, layout and paint included) for 1 MB on one line and 1 MB over many lines, loaded as a
+// send item is, typing at the end and in the middle.
 //
 //   bench_send_box [MB, default 1] [keys per run, default 50]
 
+#include "controls/SendBox.h"
 #include "core/ProjectInc.h"
 #include "monitor/Monitor.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
         frame.resize(TMonitorUi::FrameWidth, 765);
         frame.show();
         frame.InitMonitor();
-        auto *box = frame.findChild<QPlainTextEdit *>(u"memModify"_s);
+        auto *box = frame.findChild<TSendBox *>(u"memModify"_s);
         const struct
         {
             const char *name;
@@ -86,7 +87,7 @@ int main(int argc, char **argv)
         for (const auto &shape : shapes) {
             QElapsedTimer load;
             load.start();
-            box->setPlainText(shape.text);
+            box->SetSendText(shape.text); // as a send item is loaded
             app.processEvents();
             const double loadMs = double(load.nsecsElapsed()) / 1e6;
             const double end = MsPerKey(app, box, keys, false);
