@@ -67,10 +67,14 @@ void TGdiCanvas::WideLine(int x1, int y1, int x2, int y2, int width)
 
 void TGdiCanvas::FillRect(int x1, int y1, int x2, int y2, const QColor &color)
 {
+    // Row by row: the panels fill most of the window this way on every paint.
     const QRgb c = color.rgb();
+    const int left = std::max(x1, 0);
+    const int right = std::min(x2, FImage.width());
+    if (left >= right)
+        return;
     for (int y = std::max(y1, 0); y < std::min(y2, FImage.height()); ++y)
-        for (int x = std::max(x1, 0); x < std::min(x2, FImage.width()); ++x)
-            Pixel(x, y, c);
+        std::fill_n(reinterpret_cast<QRgb *>(FImage.scanLine(y)) + left, right - left, c);
 }
 
 void TGdiCanvas::Rectangle(int x1, int y1, int x2, int y2, bool filled)
