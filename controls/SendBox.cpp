@@ -55,6 +55,30 @@ bool HasLongLine(QStringView text)
     return false;
 }
 
+enum class TBreak { None, Real, Soft };
+
+// Walks text ('\n' between lines) as the box shows it: each piece with the break before it.
+template<typename F>
+void ForEachPiece(QStringView text, F &&piece)
+{
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        const QStringView line = text.mid(lineStart, lineEnd - lineStart);
+        TBreak before = lineStart > 0 ? TBreak::Real : TBreak::None;
+        qsizetype from = 0;
+        for (const qsizetype start : PieceStarts(line)) {
+            piece(line.mid(from, start - from), before);
+            before = TBreak::Soft;
+            from = start;
+        }
+        piece(line.mid(from), before);
+        lineStart = lineEnd + 1;
+    }
+}
+
 } // namespace
 
 TSendBox::TSendBox(QWidget *parent)
@@ -72,25 +96,12 @@ void TSendBox::SetSendText(const QString &text)
     QString shown;
     shown.reserve(text.size() + text.size() / PieceLength + 1);
     QList<bool> soft;
-    qsizetype lineStart = 0;
-    while (lineStart <= text.size()) {
-        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
-        if (lineStart > 0)
+    ForEachPiece(text, [&](QStringView piece, TBreak before) {
+        if (before != TBreak::None)
             shown += u'\n';
-        soft.append(false);
-        qsizetype from = 0;
-        for (const qsizetype start : PieceStarts(line)) {
-            shown += line.mid(from, start - from);
-            shown += u'\n';
-            soft.append(true);
-            from = start;
-        }
-        shown += line.mid(from);
-        lineStart = lineEnd + 1;
-    }
+        soft.append(before == TBreak::Soft);
+        shown += piece;
+    });
     setPlainText(shown);
     qsizetype index = 0;
     for (QTextBlock block = document()->begin(); block.isValid() && index < soft.size();
@@ -146,23 +157,11 @@ void TSendBox::InsertInPieces(const QString &text)
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
-    qsizetype lineStart = 0;
-    while (lineStart <= plain.size()) {
-        qsizetype lineEnd = plain.indexOf(u'\n', lineStart);
-        if (lineEnd < 0)
-            lineEnd = plain.size();
-        const QStringView line = QStringView(plain).mid(lineStart, lineEnd - lineStart);
-        if (lineStart > 0)
-            cursor.insertBlock(BreakFormat(false));
-        qsizetype from = 0;
-        for (const qsizetype start : PieceStarts(line)) {
-            cursor.insertText(line.mid(from, start - from).toString());
-            cursor.insertBlock(BreakFormat(true));
-            from = start;
-        }
-        cursor.insertText(line.mid(from).toString());
-        lineStart = lineEnd + 1;
-    }
+    ForEachPiece(plain, [&](QStringView piece, TBreak before) {
+        if (before != TBreak::None)
+            cursor.insertBlock(BreakFormat(before == TBreak::Soft));
+        cursor.insertText(piece.toString());
+    });
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
