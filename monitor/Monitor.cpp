@@ -405,7 +405,13 @@ void TfrmMonitor::RefreshSendData()
 
 void TfrmMonitor::actSendableUpdate(QAction *action)
 {
-    action->setEnabled(!FShutDown && !FUi.memModify->document()->isEmpty() && Connected());
+    bool enabled = !FShutDown && !FUi.memModify->document()->isEmpty() && Connected();
+    // Auto-send that is on while a vanished device is awaited can still be switched off, so that
+    // frames do not start by themselves the moment the device is back.
+    if (action == FUi.actAutoSend && !FShutDown && FUi.btnAutoSend->Down()
+        && !FLink->AwaitedDevice().isEmpty())
+        enabled = true;
+    action->setEnabled(enabled);
 }
 
 void TfrmMonitor::UpdateSendActions()

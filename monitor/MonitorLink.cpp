@@ -280,23 +280,27 @@ void TMonitorLink::SetReopenOnReturn(bool on)
 
 void TMonitorLink::ComOpenChanged(bool open, const QString &reason)
 {
-    Q_EMIT PortStateChanged();
     // Only a port that closed by itself is waited for; the program's own closes give no reason.
-    if (open || reason.isEmpty() || FShutDown || !FReopenOnReturn || FPortNum == 0)
-        return;
-    FAwaitedDevice = portCom->DevicePath();
-    if (FAwaitedDevice.isEmpty() || TPortMap::NamesRemote(FAwaitedDevice)) {
-        FAwaitedDevice.clear();
-        return;
+    if (!open && !reason.isEmpty() && !FShutDown && FReopenOnReturn && FPortNum != 0) {
+        const QString device = portCom->DevicePath();
+        if (!device.isEmpty() && !TPortMap::NamesRemote(device)) {
+            FAwaitedDevice = device;
+            ShowWaiting(reason);
+            FReturnTimer->start();
+        }
     }
-    ShowWaiting(reason);
-    FReturnTimer->start();
+    // The frame's state follows with the wait already known.
+    Q_EMIT PortStateChanged();
 }
 
 void TMonitorLink::StopWaiting()
 {
     FReturnTimer->stop();
+    if (FAwaitedDevice.isEmpty())
+        return;
     FAwaitedDevice.clear();
+    if (!FShutDown)
+        Q_EMIT PortStateChanged();
 }
 
 void TMonitorLink::ShowWaiting(const QString &why)
