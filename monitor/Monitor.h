@@ -148,6 +148,9 @@ private:
     void chkServerModeClick();
     void btnConnectToServerClick();
     void portSockConnectFailed();
+    void SetSockMessage(const QString &text, const QString &detail = {});
+    void ShowSockPeer();
+    void ShowSockPeerLeft(const QString &reason);
 
     TMonitorUi FUi;
     TSendMenus FMenus;
@@ -170,6 +173,8 @@ private:
     // Text view, hex view and grid with their state (FHexCount, FHexAddress, FSnapCol).
     std::unique_ptr<TReceiveViews> FViews;
     bool FShutDown = false;
+    // The TCP server's peer, named in the message area once it has left.
+    QString FPeerAddress;
     // Errors of one operation, announced once each when it ends.
     QStringList *FErrorSink = nullptr;
 
