@@ -161,6 +161,13 @@ void TfrmMonitor::ConnectLink()
         FLink->SetSerialMode(serial);
         Guard([this] { UpdatePortState(); });
     });
+    // A remote port and a local one are different objects: the serial side follows the swap.
+    connect(FLink, &TMonitorLink::ComPortReplaced, this, [this] {
+        if (!FUi.radComPort->isChecked())
+            return;
+        FLink->apdLights->SetComPort(FLink->portCom);
+        FUi.apdTerminal->SetComPort(FLink->portCom);
+    });
     connect(FLink, &TMonitorLink::PortNumberShown, this,
             [this](const QString &text, const QString &detail) {
                 FUi.labPortNumber->setText(text);

@@ -104,7 +104,7 @@ public:
     // popComNumber, popBaudRate, popDataBits, popParity and popStopBits.
     TLineSettingPopups *LinePopups = nullptr;
     // Asks for the server address (the main window sets its address dialog); nullopt when
-    // cancelled. Unset, the frame connects nowhere.
+    // cancelled. Unset, the frame connects nowhere. "Remote port…" asks with it too.
     std::function<std::optional<QString>(QWidget *owner)> AskAddress;
 
 Q_SIGNALS:

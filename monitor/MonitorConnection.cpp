@@ -155,6 +155,13 @@ void TfrmMonitor::mnPortNumClick(QAction *item)
         FLink->SetReopenOnReturn(item->isChecked());
         return;
     }
+    if (TLineSettingPopups::IsRemoteItem(item)) {
+        const std::optional<QString> address = AskAddress ? AskAddress(this) : std::nullopt;
+        if (!address || FShutDown)
+            return;
+        SetPortNumber(FLink->AddRemotePort(*address));
+        return;
+    }
     SetPortNumber(TLineSettingPopups::Tag(item));
 }
 

@@ -77,13 +77,16 @@ TEST_F(PortMenu, ListsEveryPortAndDisablesThoseThatCannotBeOpened)
         << "the held port is not shown with its reason";
     QMenu *menu = frame->LinePopups->popComNumber;
     const QList<QAction *> items = menu->actions();
-    ASSERT_GE(items.size(), 6);
+    ASSERT_GE(items.size(), 7);
 
     EXPECT_TRUE(TLineSettingPopups::IsReopenItem(items[0]));
     EXPECT_EQ(items[0]->text(), u"Reopen when it returns"_s);
     EXPECT_TRUE(items[0]->isCheckable());
     EXPECT_TRUE(items[0]->isChecked());
-    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_TRUE(TLineSettingPopups::IsRemoteItem(items[1]));
+    EXPECT_EQ(items[1]->text(), u"Remote port…"_s);
+    EXPECT_FALSE(items[1]->isCheckable());
+    EXPECT_TRUE(items[2]->isSeparator());
 
     QAction *seven = ItemStarting(menu, u"COM7"_s);
     ASSERT_NE(seven, nullptr);
