@@ -140,6 +140,7 @@ void TfrmMonitor::ConnectSignals()
             });
 
     ConnectConnectionControl();
+    ConnectKeyboard();
 }
 
 void TfrmMonitor::ConnectLink()

@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TApdCustomComPort;
+class TKeyboardAccess;
 class TLineSettingPopups;
 class TMonitorLink;
 class TReceiveViews;
@@ -137,6 +138,9 @@ private:
 
     // Line-setting menus and connection control.
     void ConnectConnectionControl();
+    // Focus and keys for the controls made for the mouse (MonitorKeyboard.cpp).
+    void ConnectKeyboard();
+    TKeyboardAccess *FKeys = nullptr;
     void labConfigMouseDown(QLabel *sender, Qt::MouseButton button, const QPoint &pos);
     void mnPortNumClick(QAction *item);
     void mnBaudClick(QAction *item);
