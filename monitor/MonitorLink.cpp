@@ -113,6 +113,11 @@ int TMonitorLink::AddRemotePort(const QString &address)
     TPortMap map(FIniFileName);
     map.Refresh();
     const QList<int> taken = map.ComNumbers();
+    // A server already in the map keeps its number.
+    for (const int n : taken) {
+        if (map.RemoteAddress(n) == TPortMap::ParseRemote(url))
+            return n;
+    }
     int number = 1;
     while (taken.contains(number))
         ++number;

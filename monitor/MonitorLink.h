@@ -111,8 +111,9 @@ public:
     QString AwaitedDevice() const { return FAwaitedDevice; }
 
     // Adds `address` ("host:port") to the port map as a remote port under the lowest COM number
-    // that names nothing yet, and returns that number. Throws when the address is malformed, no
-    // number is free or the settings file refuses the write.
+    // that names nothing yet, and returns that number; a server already mapped keeps its number.
+    // Throws when the address is malformed, no number is free or the settings file refuses the
+    // write.
     int AddRemotePort(const QString &address);
 
     // Receive pacing. `PlanSkip` shapes a skip of `excess` waiting bytes; without it the bytes
