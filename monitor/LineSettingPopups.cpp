@@ -101,12 +101,22 @@ void TLineSettingPopups::SetPortItems(QMenu *menu, const QList<TPortItem> &ports
     tick->setToolTip(
         u"Reopen the port with the same settings when its device, once gone, is back"_s);
     menu->insertAction(first, tick);
+    auto *remote = new QAction(u"Remote port…"_s, menu);
+    remote->setObjectName(RemoteItemName);
+    remote->setToolTip(u"A serial port on a device server (RFC 2217, e.g. ser2net): asks for "
+                       u"host:port and gives it the next free COM number"_s);
+    menu->insertAction(first, remote);
     menu->insertSeparator(first);
 }
 
 bool TLineSettingPopups::IsReopenItem(const QAction *item)
 {
     return item && item->objectName() == ReopenItemName;
+}
+
+bool TLineSettingPopups::IsRemoteItem(const QAction *item)
+{
+    return item && item->objectName() == RemoteItemName;
 }
 
 void TLineSettingPopups::Attach(QLabel *label, QMenu *menu)

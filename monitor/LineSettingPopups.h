@@ -38,11 +38,15 @@ public:
         QString FReason;
     };
     static inline const QString ReopenItemName = QStringLiteral("mnReopenOnReturn");
-    // The ports as listed: "Reopen when it returns" ticked as `reopen`, the ports ("COM7"; one
-    // that cannot be opened is shown disabled with its reason), then "Close Port".
+    // The ports as listed: "Reopen when it returns" ticked as `reopen`, "Remote port…", the
+    // ports ("COM7"; one that cannot be opened is shown disabled with its reason), then
+    // "Close Port".
     static void SetPortItems(QMenu *menu, const QList<TPortItem> &ports, bool reopen);
     // Whether the item is the tick "Reopen when it returns" rather than a port.
     static bool IsReopenItem(const QAction *item);
+    static inline const QString RemoteItemName = QStringLiteral("mnRemotePort");
+    // Whether the item is "Remote port…", which asks for a device server's address.
+    static bool IsRemoteItem(const QAction *item);
 
     // `label` opens `menu`.
     void Attach(QLabel *label, QMenu *menu);

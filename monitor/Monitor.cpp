@@ -141,6 +141,7 @@ void TfrmMonitor::ConnectSignals()
             });
 
     ConnectConnectionControl();
+    ConnectKeyboard();
 }
 
 void TfrmMonitor::ConnectLink()
@@ -161,6 +162,13 @@ void TfrmMonitor::ConnectLink()
     connect(FUi.radComPort, &QRadioButton::toggled, this, [this](bool serial) {
         FLink->SetSerialMode(serial);
         Guard([this] { UpdatePortState(); });
+    });
+    // A remote port and a local one are different objects: the serial side follows the swap.
+    connect(FLink, &TMonitorLink::ComPortReplaced, this, [this] {
+        if (!FUi.radComPort->isChecked())
+            return;
+        FLink->apdLights->SetComPort(FLink->portCom);
+        FUi.apdTerminal->SetComPort(FLink->portCom);
     });
     connect(FLink, &TMonitorLink::PortNumberShown, this,
             [this](const QString &text, const QString &detail) {
@@ -406,7 +414,13 @@ void TfrmMonitor::RefreshSendData()
 
 void TfrmMonitor::actSendableUpdate(QAction *action)
 {
-    action->setEnabled(!FShutDown && !FUi.memModify->document()->isEmpty() && Connected());
+    bool enabled = !FShutDown && !FUi.memModify->document()->isEmpty() && Connected();
+    // Auto-send that is on while a vanished device is awaited can still be switched off, so that
+    // frames do not start by themselves the moment the device is back.
+    if (action == FUi.actAutoSend && !FShutDown && FUi.btnAutoSend->Down()
+        && !FLink->AwaitedDevice().isEmpty())
+        enabled = true;
+    action->setEnabled(enabled);
 }
 
 void TfrmMonitor::UpdateSendActions()

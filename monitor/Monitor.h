@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TApdCustomComPort;
+class TKeyboardAccess;
 class TLineSettingPopups;
 class TMonitorLink;
 class TReceiveViews;
@@ -104,7 +105,7 @@ public:
     // popComNumber, popBaudRate, popDataBits, popParity and popStopBits.
     TLineSettingPopups *LinePopups = nullptr;
     // Asks for the server address (the main window sets its address dialog); nullopt when
-    // cancelled. Unset, the frame connects nowhere.
+    // cancelled. Unset, the frame connects nowhere. "Remote port…" asks with it too.
     std::function<std::optional<QString>(QWidget *owner)> AskAddress;
 
 Q_SIGNALS:
@@ -137,6 +138,9 @@ private:
 
     // Line-setting menus and connection control.
     void ConnectConnectionControl();
+    // Focus and keys for the controls made for the mouse (MonitorKeyboard.cpp).
+    void ConnectKeyboard();
+    TKeyboardAccess *FKeys = nullptr;
     void labConfigMouseDown(QLabel *sender, Qt::MouseButton button, const QPoint &pos);
     void mnPortNumClick(QAction *item);
     void mnBaudClick(QAction *item);
@@ -148,6 +152,9 @@ private:
     void chkServerModeClick();
     void btnConnectToServerClick();
     void portSockConnectFailed();
+    void SetSockMessage(const QString &text, const QString &detail = {});
+    void ShowSockPeer();
+    void ShowSockPeerLeft(const QString &reason);
 
     TMonitorUi FUi;
     TSendMenus FMenus;
@@ -170,6 +177,8 @@ private:
     // Text view, hex view and grid with their state (FHexCount, FHexAddress, FSnapCol).
     std::unique_ptr<TReceiveViews> FViews;
     bool FShutDown = false;
+    // The TCP server's peer, named in the message area once it has left.
+    QString FPeerAddress;
     // Errors of one operation, announced once each when it ends.
     QStringList *FErrorSink = nullptr;
 

@@ -12,12 +12,12 @@
 void TfrmMonitor::actAutoSendExecute()
 {
     actSendableUpdate(FUi.actAutoSend);
-    if (!FUi.actAutoSend->isEnabled())
-        return;
-    if (FUi.btnAutoSend->Down())
-        FUi.tmrAutoSend->start();
-    else
+    // A button that has come up always stops the timer (also while a device is awaited, when
+    // the button may be released but sending is off).
+    if (!FUi.btnAutoSend->Down())
         FUi.tmrAutoSend->stop();
+    else if (FUi.actAutoSend->isEnabled())
+        FUi.tmrAutoSend->start();
 }
 
 // Choosing an interval always switches auto-send on, connected or not; a timer already
@@ -32,4 +32,6 @@ void TfrmMonitor::popAutoSendClick(QAction *sender)
     if (!FUi.tmrAutoSend->isActive())
         FUi.tmrAutoSend->start();
     FUi.btnAutoSend->SetDown(true);
+    // Down while a device is awaited, the switch can be released.
+    actSendableUpdate(FUi.actAutoSend);
 }

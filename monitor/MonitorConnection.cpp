@@ -11,6 +11,7 @@
 #include "ports/SerialPort.h"
 #include "ports/StatusLightController.h"
 #include "ports/WinsockPort.h"
+#include "ports/WsAddress.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +26,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString ConnectFailedText = u"connect failed"_s;
+
+// The server a client connects to, as "host:port".
+QString ClientTarget(const TApdWinsockPort &port)
+{
+    const std::optional<TWsTarget> target = ParseWsAddress(port.WsAddress(), port.WsPort());
+    if (!target)
+        return port.WsAddress();
+    const QString host = target->host.contains(u':') ? u"[%1]"_s.arg(target->host) : target->host;
+    return u"%1:%2"_s.arg(host).arg(target->port);
+}
+
+QString ListeningText(const TApdWinsockPort &port)
+{
+    return u"listening on port %1"_s.arg(port.ListenPort());
+}
 
 } // namespace
 
@@ -83,12 +99,27 @@ void TfrmMonitor::ConnectConnectionControl()
 
     // The client connects in the background: its outcome, and a peer coming or going, show when
     // they happen.
-    connect(FLink->portSock, &TApdWinsockPort::ConnectFailed, this,
-            [this] { portSockConnectFailed(); });
-    connect(FLink->portSock, &TApdWinsockPort::Connected, this,
-            guarded(&TfrmMonitor::UpdatePortState));
-    connect(FLink->portSock, &TApdWinsockPort::PeerClosed, this,
-            guarded(&TfrmMonitor::UpdatePortState));
+    connect(FLink->portSock, &TApdWinsockPort::ConnectFailed, this, [this](const QString &reason) {
+        portSockConnectFailed();
+        FUi.labSockMessage->setToolTip(reason);
+    });
+    connect(FLink->portSock, &TApdWinsockPort::Connected, this, [this] {
+        ShowSockPeer();
+        if (!FShutDown)
+            Guard([this] { UpdatePortState(); });
+    });
+    connect(FLink->portSock, &TApdWinsockPort::PeerClosed, this, [this](const QString &reason) {
+        ShowSockPeerLeft(reason);
+        if (!FShutDown)
+            Guard([this] { UpdatePortState(); });
+    });
+    // A client's server that goes away closes the port with a reason; the program's own closes
+    // give none.
+    connect(FLink->portSock, &TApdCustomComPort::OpenChanged, this,
+            [this](bool open, const QString &reason) {
+                if (!open && !reason.isEmpty() && FLink->portSock->WsMode() == TWsMode::wsClient)
+                    ShowSockPeerLeft(reason);
+            });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,6 +153,13 @@ void TfrmMonitor::mnPortNumClick(QAction *item)
 {
     if (TLineSettingPopups::IsReopenItem(item)) {
         FLink->SetReopenOnReturn(item->isChecked());
+        return;
+    }
+    if (TLineSettingPopups::IsRemoteItem(item)) {
+        const std::optional<QString> address = AskAddress ? AskAddress(this) : std::nullopt;
+        if (!address || FShutDown)
+            return;
+        SetPortNumber(FLink->AddRemotePort(*address));
         return;
     }
     SetPortNumber(TLineSettingPopups::Tag(item));
@@ -171,7 +209,7 @@ void TfrmMonitor::UseWinsockPort()
     FLink->apdLights->SetComPort(FLink->portSock);
     FUi.apdTerminal->SetComPort(FLink->portSock);
     FUi.pnlComState->setVisible(false);
-    FUi.labSockMessage->clear();
+    SetSockMessage({});
     UpdatePortState();
 }
 
@@ -198,12 +236,12 @@ void TfrmMonitor::chkServerModeClick()
         FLink->portSock->SetWsMode(TWsMode::wsServer);
         // A port that cannot be listened on throws: the message and buttons stay as they were.
         FLink->portSock->SetOpen(true);
-        FUi.labSockMessage->setText(u"Server mode"_s);
+        SetSockMessage(u"Server mode\r\n"_s + ListeningText(*FLink->portSock));
         UpdatePortState();
     } else {
         FLink->portSock->SetOpen(false);
         FLink->portSock->SetWsMode(TWsMode::wsClient);
-        FUi.labSockMessage->setText(u"Client mode"_s);
+        SetSockMessage(u"Client mode"_s);
         UpdatePortState();
     }
 }
@@ -219,7 +257,7 @@ void TfrmMonitor::btnConnectToServerClick()
     FLink->portSock->SetWsAddress(*address);
     // The outcome of an earlier attempt no longer holds.
     if (FUi.labSockMessage->text().endsWith(ConnectFailedText))
-        FUi.labSockMessage->clear();
+        SetSockMessage({});
     try {
         // Starts connecting and returns at once; Connected or ConnectFailed follows.
         FLink->portSock->SetOpen(true);
@@ -235,4 +273,36 @@ void TfrmMonitor::portSockConnectFailed()
     if (FShutDown)
         return;
     FUi.labSockMessage->setText(FLink->portSock->WsAddress() + u"\r\n"_s + ConnectFailedText);
+}
+
+// The message area names the peer: the server a client reached, or the client a server has;
+// the port's reason for a loss is on its tool tip.
+void TfrmMonitor::SetSockMessage(const QString &text, const QString &detail)
+{
+    FUi.labSockMessage->setText(text);
+    FUi.labSockMessage->setToolTip(detail);
+}
+
+void TfrmMonitor::ShowSockPeer()
+{
+    if (FShutDown)
+        return;
+    const TApdWinsockPort &port = *FLink->portSock;
+    if (port.WsMode() == TWsMode::wsServer) {
+        FPeerAddress = port.PeerAddress();
+        SetSockMessage(u"Server mode\r\n"_s + FPeerAddress);
+    } else {
+        SetSockMessage(ClientTarget(port));
+    }
+}
+
+void TfrmMonitor::ShowSockPeerLeft(const QString &reason)
+{
+    if (FShutDown)
+        return;
+    const TApdWinsockPort &port = *FLink->portSock;
+    if (port.WsMode() == TWsMode::wsServer)
+        SetSockMessage(u"%1 left\r\n%2"_s.arg(FPeerAddress, ListeningText(port)), reason);
+    else
+        SetSockMessage(ClientTarget(port) + u"\r\npeer left"_s, reason);
 }

@@ -4,6 +4,7 @@
 #include "ports/PortAvailability.h"
 #include "ports/PortError.h"
 #include "ports/PortMap.h"
+#include "ports/RemoteComPort.h"
 #include "ports/SerialPort.h"
 #include "ports/StatusLightController.h"
 #include "ports/WinsockPort.h"
@@ -50,11 +51,82 @@ TMonitorLink::TMonitorLink(const QString &sectionName, const QString &iniFileNam
     FReturnTimer->setInterval(ReturnPollMs);
     connect(FReturnTimer, &QTimer::timeout, this, &TMonitorLink::CheckReturn);
 
-    connect(portCom, &TApdCustomComPort::TriggerAvail, this, [this] { TriggerAvail(portCom); });
+    ConnectComPort();
     connect(portSock, &TApdCustomComPort::TriggerAvail, this, [this] { TriggerAvail(portSock); });
-    // A device or peer that goes away closes its port by itself.
-    connect(portCom, &TApdCustomComPort::OpenChanged, this, &TMonitorLink::ComOpenChanged);
     connect(portSock, &TApdCustomComPort::OpenChanged, this, &TMonitorLink::PortStateChanged);
+}
+
+void TMonitorLink::ConnectComPort()
+{
+    TApdComPort *port = portCom;
+    connect(port, &TApdCustomComPort::TriggerAvail, this, [this, port] { TriggerAvail(port); });
+    // A device or peer that goes away closes its port by itself.
+    connect(port, &TApdCustomComPort::OpenChanged, this, &TMonitorLink::ComOpenChanged);
+    if (auto *remote = qobject_cast<TRemoteComPort *>(port)) {
+        connect(remote, &TRemoteComPort::StatusChanged, this, [this] {
+            if (portCom->Open())
+                Q_EMIT PortNumberShown(QString::number(FPortNum), PortDetail());
+        });
+    }
+}
+
+void TMonitorLink::UsePortKindFor(int n)
+{
+    const bool remote = n > 0 && TPortMap(FIniFileName).IsRemote(n);
+    if (remote == (qobject_cast<TRemoteComPort *>(portCom) != nullptr))
+        return;
+    TApdComPort *old = portCom;
+    TApdComPort *port = remote ? new TRemoteComPort(this) : new TApdComPort(this);
+    port->setObjectName(u"portCom"_s);
+    port->SetIniFileName(old->IniFileName());
+    port->SetLogName(old->LogName());
+    // Closed, the setters only keep the values for the next open.
+    port->SetBaud(old->Baud());
+    port->SetDataBits(old->DataBits());
+    port->SetParity(old->Parity());
+    port->SetStopBits(old->StopBits());
+    old->disconnect(this);
+    old->setObjectName({});
+    portCom = port;
+    ConnectComPort();
+    Q_EMIT ComPortReplaced();
+    old->deleteLater();
+}
+
+// The label's tool tip: the device, and for a remote port how far the server controls the line.
+QString TMonitorLink::PortDetail() const
+{
+    const QString device = portCom->DevicePath();
+    const auto *remote = qobject_cast<const TRemoteComPort *>(portCom);
+    if (!remote || !remote->Open())
+        return device;
+    if (!remote->StatusText().isEmpty())
+        return device + u"\n"_s + remote->StatusText();
+    return device + u"\nRFC 2217: the server controls the line"_s;
+}
+
+int TMonitorLink::AddRemotePort(const QString &address)
+{
+    const QString url = TPortMap::RemoteScheme + u"://"_s + address.trimmed();
+    if (!TPortMap::ParseRemote(url))
+        throw TPortError(u"Not a remote port address: %1 (host:port)"_s.arg(address));
+    TPortMap map(FIniFileName);
+    map.Refresh();
+    const QList<int> taken = map.ComNumbers();
+    // A server already in the map keeps its number.
+    for (const int n : taken) {
+        if (map.RemoteAddress(n) == TPortMap::ParseRemote(url))
+            return n;
+    }
+    int number = 1;
+    while (taken.contains(number))
+        ++number;
+    if (number > TPortMap::MaxComNumber)
+        throw TPortError(u"No free COM number for %1"_s.arg(url));
+    if (FIniFileName.isEmpty())
+        throw TPortError(u"No settings file to keep %1 in"_s.arg(url));
+    TIniFile(FIniFileName).WriteString(TPortMap::Section, u"COM"_s + QString::number(number), url);
+    return number;
 }
 
 TMonitorLink::~TMonitorLink()
@@ -123,9 +195,10 @@ void TMonitorLink::ReopenPort()
     if (FPortNum > 0) {
         QString failure;
         try {
+            UsePortKindFor(FPortNum);
             portCom->SetComNumber(FPortNum);
             portCom->SetOpen(true);
-            Q_EMIT PortNumberShown(QString::number(FPortNum), portCom->DevicePath());
+            Q_EMIT PortNumberShown(QString::number(FPortNum), PortDetail());
         } catch (const std::exception &e) {
             failure = ErrorText(e);
         }
@@ -280,23 +353,31 @@ void TMonitorLink::SetReopenOnReturn(bool on)
 
 void TMonitorLink::ComOpenChanged(bool open, const QString &reason)
 {
-    Q_EMIT PortStateChanged();
     // Only a port that closed by itself is waited for; the program's own closes give no reason.
-    if (open || reason.isEmpty() || FShutDown || !FReopenOnReturn || FPortNum == 0)
-        return;
-    FAwaitedDevice = portCom->DevicePath();
-    if (FAwaitedDevice.isEmpty() || TPortMap::NamesRemote(FAwaitedDevice)) {
-        FAwaitedDevice.clear();
-        return;
+    if (!open && !reason.isEmpty() && !FShutDown && FReopenOnReturn && FPortNum != 0) {
+        const QString device = portCom->DevicePath();
+        if (!device.isEmpty() && !TPortMap::NamesRemote(device)) {
+            FAwaitedDevice = device;
+            ShowWaiting(reason);
+            FReturnTimer->start();
+        }
     }
-    ShowWaiting(reason);
-    FReturnTimer->start();
+    // A remote port that lost its server keeps its number, to be opened again; why it closed is
+    // on the label.
+    if (!open && !reason.isEmpty() && FAwaitedDevice.isEmpty() && FPortNum != 0)
+        Q_EMIT PortNumberShown(QString::number(FPortNum), portCom->DevicePath() + u"\n"_s + reason);
+    // The frame's state follows with the wait already known.
+    Q_EMIT PortStateChanged();
 }
 
 void TMonitorLink::StopWaiting()
 {
     FReturnTimer->stop();
+    if (FAwaitedDevice.isEmpty())
+        return;
     FAwaitedDevice.clear();
+    if (!FShutDown)
+        Q_EMIT PortStateChanged();
 }
 
 void TMonitorLink::ShowWaiting(const QString &why)

@@ -56,6 +56,8 @@ public:
     int ReadSetting(const QString &key, int defaultValue) const;
     void WriteSetting(const QString &key, int value);
 
+    // A local serial port, or a TRemoteComPort while the chosen number names a port on a device
+    // server; ComPortReplaced says when it changes.
     TApdComPort *portCom = nullptr;
     TApdWinsockPort *portSock = nullptr;
     TApdSLController *apdLights = nullptr;
@@ -108,6 +110,12 @@ public:
     // The device waited for; empty when there is no wait.
     QString AwaitedDevice() const { return FAwaitedDevice; }
 
+    // Adds `address` ("host:port") to the port map as a remote port under the lowest COM number
+    // that names nothing yet, and returns that number; a server already mapped keeps its number.
+    // Throws when the address is malformed, no number is free or the settings file refuses the
+    // write.
+    int AddRemotePort(const QString &address);
+
     // Receive pacing. `PlanSkip` shapes a skip of `excess` waiting bytes; without it the bytes
     // are left out as they are.
     std::function<TSkipPlan(qsizetype excess)> PlanSkip;
@@ -145,9 +153,16 @@ Q_SIGNALS:
     void LineSettingShown(const QString &key, int value);
     // Either port opened or closed, or the choice of port changed its state.
     void PortStateChanged();
+    // portCom is another object now (local or remote, with the same line settings); the old one
+    // is deleted later and gives no more events.
+    void ComPortReplaced();
 
 private:
     void TriggerAvail(TApdCustomComPort *port);
+    void ConnectComPort();
+    // Makes portCom the kind of port number `n` needs.
+    void UsePortKindFor(int n);
+    QString PortDetail() const;
     void ComOpenChanged(bool open, const QString &reason);
     void StopWaiting();
     void CheckReturn();

@@ -56,6 +56,8 @@ public:
     bool PeerConnected() const;
     // Server: the port it listens on; 0 when not listening.
     quint16 ListenPort() const;
+    // The connected peer as "address:port"; empty without one.
+    QString PeerAddress() const { return PeerName(); }
 
     bool Open() const override { return FOpen; }
     void SetOpen(bool open) override;

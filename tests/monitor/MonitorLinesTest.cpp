@@ -445,7 +445,8 @@ protected:
 TEST_F(TcpLines, ServerAndClientExchangeBytesUnderTheTelnetRules)
 {
     StartServer();
-    EXPECT_EQ(Find<QLabel>(*a, "labSockMessage")->text(), u"Server mode"_s);
+    EXPECT_EQ(Find<QLabel>(*a, "labSockMessage")->text(),
+              u"Server mode\r\nlistening on port %1"_s.arg(port));
     EXPECT_FALSE(Find<TkvGradiButton>(*a, "btnConnectToServer")->isEnabled());
     EXPECT_TRUE(a->Link().apdLights->Monitoring());
 
@@ -524,7 +525,7 @@ TEST_F(TcpLines, NextAttemptClearsTheFailure)
     Connect(Local());
     EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), QString());
     ASSERT_TRUE(WaitFor([&] { return b->Link().portSock->Open(); }));
-    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), QString());
+    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), Local());
 }
 
 TEST_F(TcpLines, CancellingLeavesTheConnectionButSwitchesTheLightsOff)
@@ -538,7 +539,7 @@ TEST_F(TcpLines, CancellingLeavesTheConnectionButSwitchesTheLightsOff)
     EXPECT_TRUE(b->Link().portSock->Open());
     EXPECT_TRUE(b->Link().portSock->PeerConnected());
     EXPECT_FALSE(b->Link().apdLights->Monitoring());
-    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), QString());
+    EXPECT_EQ(Find<QLabel>(*b, "labSockMessage")->text(), Local()) << "still names the server";
 }
 
 TEST_F(TcpLines, SerialModeClosesTheTcpSideAndUnticksServerMode)

@@ -1,6 +1,7 @@
 #include "monitor/MonitorLink.h"
 
 #include "ports/PortAvailability.h"
+#include "ports/PortMap.h"
 #include "ports/SerialPort.h"
 #include "ports/WinsockPort.h"
 #include "tests/support/PtyPair.h"
@@ -486,6 +487,46 @@ TEST_F(MonitorLink, WaitEndsWithTheUsersChoice)
     pty.kill();
     ASSERT_TRUE(WaitFor([&] { return !link->portCom->Open(); }));
     EXPECT_TRUE(link->AwaitedDevice().isEmpty());
+}
+
+// "Remote port…" stores the server under the lowest free number, once; a malformed address or a
+// full map stores nothing.
+TEST_F(MonitorLink, RemotePortTakesTheNextFreeNumberOnce)
+{
+    {
+        QFile file(IniFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = "[ports]\nCOM1=" + pty.deviceA().toUtf8() + "\nCOM3=/dev/null\n";
+        file.write(text);
+    }
+    auto link = MakeLink();
+    const int first = link->AddRemotePort(u"server.example:2001"_s);
+    EXPECT_NE(first, 1);
+    EXPECT_NE(first, 3);
+    TPortMap map(IniFile());
+    EXPECT_EQ(map.RemoteAddress(first), (TRemoteAddress{u"server.example"_s, 2001}));
+    EXPECT_EQ(link->AddRemotePort(u" server.example:2001 "_s), first) << "already mapped";
+    const int second = link->AddRemotePort(u"[::1]:2002"_s);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(TPortMap(IniFile()).RemoteAddress(second), (TRemoteAddress{u"::1"_s, 2002}));
+
+    const qsizetype mapped = TPortMap(IniFile()).ComNumbers().size();
+    for (const QString &bad : {u"server.example"_s, u"server.example:0"_s, u":2001"_s, u""_s}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_THROW(link->AddRemotePort(bad), std::exception);
+    }
+    EXPECT_EQ(TPortMap(IniFile()).ComNumbers().size(), mapped) << "nothing stored";
+
+    // Every number taken: nothing to give.
+    {
+        QFile file(IniFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QByteArray text = "[ports]\n";
+        for (int n = 1; n <= TPortMap::MaxComNumber; ++n)
+            text += "COM" + QByteArray::number(n) + "=rfc2217://h:" + QByteArray::number(n) + "\n";
+        file.write(text);
+    }
+    EXPECT_THROW(link->AddRemotePort(u"other.example:1"_s), std::exception);
 }
 
 } // namespace

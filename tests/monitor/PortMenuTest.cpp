@@ -1,6 +1,7 @@
 // The port menu of a monitor frame as a label click rebuilds it: ports that can be opened, ports
 // that cannot with the reason, the tick that reopens a returning device, and "Close Port".
 
+#include "controls/KvGradiSpeedBtn.h"
 #include "monitor/LineSettingPopups.h"
 #include "ports/SerialPort.h"
 #include "tests/monitor/MonitorFixture.h"
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -75,13 +77,16 @@ TEST_F(PortMenu, ListsEveryPortAndDisablesThoseThatCannotBeOpened)
         << "the held port is not shown with its reason";
     QMenu *menu = frame->LinePopups->popComNumber;
     const QList<QAction *> items = menu->actions();
-    ASSERT_GE(items.size(), 6);
+    ASSERT_GE(items.size(), 7);
 
     EXPECT_TRUE(TLineSettingPopups::IsReopenItem(items[0]));
     EXPECT_EQ(items[0]->text(), u"Reopen when it returns"_s);
     EXPECT_TRUE(items[0]->isCheckable());
     EXPECT_TRUE(items[0]->isChecked());
-    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_TRUE(TLineSettingPopups::IsRemoteItem(items[1]));
+    EXPECT_EQ(items[1]->text(), u"Remote port…"_s);
+    EXPECT_FALSE(items[1]->isCheckable());
+    EXPECT_TRUE(items[2]->isSeparator());
 
     QAction *seven = ItemStarting(menu, u"COM7"_s);
     ASSERT_NE(seven, nullptr);
@@ -140,6 +145,46 @@ TEST_F(PortMenu, LabelShowsTheWaitForAVanishedDevice)
     ASSERT_TRUE(WaitFor([&] { return label->text() == u"7"_s; }));
     EXPECT_TRUE(frame->Link().portCom->Open());
     EXPECT_EQ(label->toolTip(), free.deviceA());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// While the monitor waits for a vanished device, auto-send that is on stays on and can be
+// released; released, it stays off when the device is back.
+TEST_F(PortMenu, AutoSendCanBeSwitchedOffWhileTheDeviceIsAway)
+{
+    for (const bool release : {false, true}) {
+        SCOPED_TRACE(release ? "released while waiting" : "left on");
+        ItemStarting(Rebuilt(), u"COM7"_s)->trigger();
+        ASSERT_TRUE(frame->Link().portCom->Open());
+        SetText(*frame, u"A"_s);
+        auto *button = Find<TkvGradiSpeedButton>(*frame, "btnAutoSend");
+        auto *timer = Find<QTimer>(*frame, "tmrAutoSend");
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(button->Down());
+        ASSERT_TRUE(timer->isActive());
+
+        free.kill();
+        ASSERT_TRUE(WaitFor([&] { return !frame->Link().AwaitedDevice().isEmpty(); }));
+        EXPECT_TRUE(button->Down());
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_TRUE(button->isEnabled()) << "the switch that is on can be released";
+        EXPECT_FALSE(Find<QAction>(*frame, "actSendData")->isEnabled());
+        if (release) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_FALSE(button->Down());
+            EXPECT_FALSE(timer->isActive());
+            EXPECT_FALSE(button->isEnabled()) << "off and not connected: greyed as before";
+        }
+
+        ASSERT_TRUE(free.restart());
+        ASSERT_TRUE(WaitFor([&] { return frame->Link().portCom->Open(); }));
+        EXPECT_EQ(button->Down(), !release);
+        EXPECT_EQ(timer->isActive(), !release);
+        EXPECT_TRUE(button->isEnabled());
+        if (!release)
+            QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(timer->isActive());
+    }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
