@@ -96,7 +96,7 @@ qint64 TCrtText::CellSource(int row, int col) const
     return At(row, col).Source;
 }
 
-QByteArray TCrtText::Bytes(int fromRow, int fromCol, int toRow, int toCol) const
+QByteArray TCrtText::Bytes(int fromRow, int fromCol, int toRow, int toCol, bool unmarked) const
 {
     QByteArray out;
     if (FCols <= 0)
@@ -116,6 +116,8 @@ QByteArray TCrtText::Bytes(int fromRow, int fromCol, int toRow, int toCol) const
             continue;
         }
         lastSource = -1;
+        if (!unmarked)
+            continue;
         if (cell.Kind == TCellKind::Single) {
             out.append(char(cell.Byte1));
         } else if (cell.Kind == TCellKind::Lead) {

@@ -24,8 +24,8 @@ public:
     // The data byte a cell stands for (see TCrtSource); -1 for a cell written without one.
     qint64 CellSource(int row, int col) const;
     // The bytes under cells from..to in reading order (both included): each data byte once,
-    // and the shown bytes of cells that stand for no data.
-    QByteArray Bytes(int fromRow, int fromCol, int toRow, int toCol) const;
+    // and, with `unmarked`, the shown bytes of cells that stand for no data.
+    QByteArray Bytes(int fromRow, int fromCol, int toRow, int toCol, bool unmarked = true) const;
 
 private:
     struct TTextCell

@@ -330,7 +330,7 @@ QByteArray TkvCrt::SelectedBytes() const
         return {};
     const TCrtText &text = Text();
     return text.Bytes(int(first / text.Cols()), int(first % text.Cols()), int(last / text.Cols()),
-                      int(last % text.Cols()));
+                      int(last % text.Cols()), CopyUnmarked);
 }
 
 QString TkvCrt::SelectedText() const

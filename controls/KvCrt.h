@@ -66,6 +66,8 @@ public:
     // it is, both included. It follows the picture when it scrolls; a clear drops it. Selected
     // cells show inverted; without a selection the picture is untouched.
     TCrtCopyForm CopyForm = TCrtCopyForm::Text;
+    // Whether cells written without a source (labels, echoes) are copied as the bytes they show.
+    bool CopyUnmarked = true;
     bool HasSelection() const;
     void Select(int fromRow, int fromCol, int toRow, int toCol);
     void SelectAll();

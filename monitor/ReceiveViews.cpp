@@ -19,6 +19,20 @@ bool Printable(quint8 b)
     return b >= 32 && b <= 126;
 }
 
+// The byte a grid cell shows (see GridCellText) in its code form; empty for other text.
+QString GridCellByteCode(const QString &text)
+{
+    if (text.size() == 1 && text[0].unicode() < 256)
+        return ByteCodeForm(quint8(text[0].unicode()));
+    if (text.size() == 4 && text.startsWith(u'(') && text.endsWith(u')')) {
+        bool ok = false;
+        const uint byte = QStringView(text).mid(1, 2).toUInt(&ok, 16);
+        if (ok)
+            return ByteCodeForm(quint8(byte));
+    }
+    return {};
+}
+
 } // namespace
 
 TReceiveViews::TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGrid *grdSnap)
@@ -33,6 +47,9 @@ TReceiveViews::TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGri
             crt->ColorText = clWhite;
         }
     }
+    // The hex view's offset labels are not data.
+    if (FCrtHex)
+        FCrtHex->CopyUnmarked = false;
     if (FGrdSnap) {
         FGrdSnap->SetDefaultColWidth(25);
         FGrdSnap->SetDefaultRowHeight(16);
@@ -41,6 +58,10 @@ TReceiveViews::TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGri
         FGrdSnap->SetColor(0xFFE3DD);
         FGrdSnap->SetFixedColor(0xDCE2E7);
         FGrdSnap->setFont(KoreanFixedFont(11));
+        // The grid copies the bytes its cells show, as hex.
+        FGrdSnap->CopyText = [grid = FGrdSnap](int col, int row) {
+            return GridCellByteCode(grid->Cell(col, row));
+        };
     }
 }
 

@@ -46,6 +46,8 @@ public:
     // of the text and hex views are marked with it (see TCrtSource), so that a selection
     // copies the bytes received and a byte on screen can be found in the record.
     qint64 ReceivedIndex() const { return FReceivedIndex; }
+    // `count` received bytes will never reach the views (a clear dropped them while waiting).
+    void DiscardReceived(qint64 count) { FReceivedIndex += count; }
 
     // First set-up: the hex view's first label, the grid's titles and column numbers.
     void InitViews();
