@@ -6,6 +6,7 @@
 #include "core/CodePage.h"
 #include "core/HexText.h"
 #include "core/RecordExport.h"
+#include "core/SendText.h"
 #include "monitor/MonitorLink.h"
 
 #include <QAction>
@@ -333,20 +334,22 @@ void TReceiveMenu::DefaultFindResult(const QByteArray &pattern, const TRecordFin
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     const TRecordFindResult matches = result;
-    connect(list, &QListWidget::currentRowChanged, &dialog, [this, around, matches](int row) {
-        if (row < 0 || row >= matches.FMatches.size())
-            return;
-        const TRecordMatch &match = matches.FMatches[row];
-        QByteArray dump;
-        const TReceiveRecord &record = FLink->Record();
-        const qint64 from = std::max(record.BeginOffset(), match.FOffset - MatchContext);
-        const qint64 to = std::min(record.EndOffset(), match.FOffset + MatchContext);
-        QBuffer buffer(&dump);
-        buffer.open(QIODevice::WriteOnly);
-        WriteHexDump(record, buffer, from, to);
-        around->setPlainText(QString::fromUtf8(dump));
-        ShowMatch(match, 1);
-    });
+    const qsizetype length = ParseSendText(pattern).size();
+    connect(list, &QListWidget::currentRowChanged, &dialog,
+            [this, around, matches, length](int row) {
+                if (row < 0 || row >= matches.FMatches.size())
+                    return;
+                const TRecordMatch &match = matches.FMatches[row];
+                QByteArray dump;
+                const TReceiveRecord &record = FLink->Record();
+                const qint64 from = std::max(record.BeginOffset(), match.FOffset - MatchContext);
+                const qint64 to = std::min(record.EndOffset(), match.FOffset + MatchContext);
+                QBuffer buffer(&dump);
+                buffer.open(QIODevice::WriteOnly);
+                WriteHexDump(record, buffer, from, to);
+                around->setPlainText(QString::fromUtf8(dump));
+                ShowMatch(match, length);
+            });
     dialog.resize(520, 360);
     dialog.exec();
 }

@@ -19,14 +19,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -375,4 +379,49 @@ TEST_F(ReceiveMenuTest, MenuItemsHaveNamesForScreenReaders)
     auto *more = new QMenu(u"Code page"_s, menu);
     Menu().AddSubmenu(more);
     EXPECT_EQ(menu->actions().last()->menu(), more);
+}
+
+TEST_F(ReceiveMenuTest, ACaptureThatCannotWriteStopsAndSaysSoOnce)
+{
+    Menu().AskCaptureFile = [](QWidget *, TCaptureFile::TFormat &format, bool &) {
+        format = TCaptureFile::TFormat::Raw;
+        return u"/dev/full"_s; // every write fails: the disk is full
+    };
+    Menu().actCapture->trigger();
+    ASSERT_TRUE(frame->Link().Capture->IsActive());
+    Receive(QByteArray(64 * 1024, 'x'));
+    ASSERT_TRUE(WaitFor([&] { return !frame->Link().Capture->IsActive(); }, 10000));
+    Receive("more");
+    QTest::qWait(50);
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(Find<QLabel>(*frame, "labCaption")->text(), u"Monitor A"_s);
+    EXPECT_EQ(Menu().actCapture->text(), u"Ca&pture to file…"_s);
+}
+
+TEST_F(ReceiveMenuTest, TheFindDialogListsMatchesAndShowsTheBytesAroundTheChosenOne)
+{
+    Receive("AT\r");
+    QTest::qWait(20);
+    Receive("OK\r\nAT+X\rOK\r\n");
+    Menu().AskFindPattern = [](QWidget *) { return std::optional<QByteArray>("OK{0d 0a}"); };
+    QStringList listed;
+    QString around;
+    QByteArray selected;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = frame->findChild<QDialog *>(u"dlgFindResult"_s);
+        ASSERT_NE(dialog, nullptr);
+        auto *list = dialog->findChild<QListWidget *>(u"lstMatches"_s);
+        for (int i = 0; i < list->count(); ++i)
+            listed.append(list->item(i)->text());
+        list->setCurrentRow(1);
+        around = dialog->findChild<QPlainTextEdit *>(u"memMatchBytes"_s)->toPlainText();
+        selected = TextView()->SelectedBytes();
+        dialog->reject();
+    });
+    Menu().actFind->trigger();
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_TRUE(listed[0].startsWith(u"00000003  "_s)) << listed[0].toStdString();
+    EXPECT_TRUE(listed[1].startsWith(u"0000000c  "_s)) << listed[1].toStdString();
+    EXPECT_TRUE(around.contains(u"4f 4b 0d 0a"_s)) << around.toStdString();
+    EXPECT_EQ(selected, QByteArray("OK\r\n"));
 }
