@@ -16,7 +16,8 @@ enum class TCrtCopyForm { Text, Hex };
 
 // Character-cell text view. Text is laid into fixed-width cells row by row (see
 // TCrtLayout), wrapping at the right edge and starting a new row at a carriage return;
-// the view keeps only the picture, never the text.
+// the view keeps the picture and what each cell shows (with the data byte it stands for, when
+// the writer said), never the stream of text.
 //
 // Writing only records the cells it changes; the off-screen image is brought up to date
 // when it is painted (or asked for), so a flood of small writes costs no drawing at all

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -375,6 +376,14 @@ TEST_F(ReceiveMenuTest, MenuItemsHaveNamesForScreenReaders)
     EXPECT_EQ(names,
               (QStringList{u"Copy"_s, u"Select all"_s, u"Copy all received"_s,
                            u"Save received as…"_s, u"Find…"_s, u"Capture to file…"_s}));
+    // A right click on a view opens the menu for that view.
+    TkvCrt *hex = HexView();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), hex->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(hex, &click);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(Menu().CurrentView(), hex);
+    menu->close();
+
     // Another part adds a submenu of its own.
     auto *more = new QMenu(u"Code page"_s, menu);
     Menu().AddSubmenu(more);
