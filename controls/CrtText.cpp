@@ -56,8 +56,8 @@ void TCrtText::Apply(const TCrtScreen &screen)
         for (int col = 0; col < FCols; ++col) {
             const TCrtCell &cell = screen.Cell(col, row);
             if (cell.Kind != TCellKind::Empty)
-                FCells[size_t(row) * size_t(FCols) + size_t(col)] = {cell.Byte1, cell.Byte2,
-                                                                     cell.Kind};
+                FCells[size_t(row) * size_t(FCols) + size_t(col)] = {
+                    cell.Byte1, cell.Byte2, cell.Kind, cell.SourceByte, cell.Source};
         }
     }
 }
@@ -87,4 +87,48 @@ QString TCrtText::CellText(int row, int col) const
     if (b < 127)
         return QString(QChar(char16_t(b)));
     return Decode(QByteArray(1, char(b)));
+}
+
+qint64 TCrtText::CellSource(int row, int col) const
+{
+    if (row < 0 || row >= FRows || col < 0 || col >= FCols)
+        return -1;
+    return At(row, col).Source;
+}
+
+QByteArray TCrtText::Bytes(int fromRow, int fromCol, int toRow, int toCol, bool unmarked) const
+{
+    QByteArray out;
+    if (FCols <= 0)
+        return out;
+    const qint64 first = std::max<qint64>(qint64(fromRow) * FCols + fromCol, 0);
+    const qint64 last = std::min<qint64>(qint64(toRow) * FCols + toCol, qint64(FRows) * FCols - 1);
+    qint64 lastSource = -1;
+    for (qint64 i = first; i <= last; ++i) {
+        const TTextCell &cell = FCells[size_t(i)];
+        if (cell.Kind == TCellKind::Empty)
+            continue;
+        if (cell.Source >= 0) {
+            // The cells of one data byte ("0d", " 41") give it once.
+            if (cell.Source != lastSource)
+                out.append(char(cell.SourceByte));
+            lastSource = cell.Source;
+            continue;
+        }
+        lastSource = -1;
+        if (!unmarked)
+            continue;
+        if (cell.Kind == TCellKind::Single) {
+            out.append(char(cell.Byte1));
+        } else if (cell.Kind == TCellKind::Lead) {
+            out.append(char(cell.Byte1));
+            out.append(char(cell.Byte2));
+        } else if (i == first || i % FCols == 0 || FCells[size_t(i - 1)].Kind != TCellKind::Lead) {
+            // A trail cell whose lead is not selected, or was replaced, still holds the
+            // whole character.
+            out.append(char(cell.Byte1));
+            out.append(char(cell.Byte2));
+        }
+    }
+    return out;
 }

@@ -2,6 +2,7 @@
 
 #include "core/CrtScreen.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -20,6 +21,11 @@ public:
     // " " for a blank cell or a control byte; empty for the second cell of a two-byte
     // character; "?" for what the code page cannot show.
     QString CellText(int row, int col) const;
+    // The data byte a cell stands for (see TCrtSource); -1 for a cell written without one.
+    qint64 CellSource(int row, int col) const;
+    // The bytes under cells from..to in reading order (both included): each data byte once,
+    // and, with `unmarked`, the shown bytes of cells that stand for no data.
+    QByteArray Bytes(int fromRow, int fromCol, int toRow, int toCol, bool unmarked = true) const;
 
 private:
     struct TTextCell
@@ -27,6 +33,8 @@ private:
         quint8 Byte1 = 0;
         quint8 Byte2 = 0;
         TCellKind Kind = TCellKind::Empty;
+        quint8 SourceByte = 0;
+        qint64 Source = -1;
     };
     void Resize(int rows, int cols);
     const TTextCell &At(int row, int col) const;

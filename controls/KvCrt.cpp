@@ -3,14 +3,23 @@
 #include "controls/AccessibleFactory.h"
 #include "controls/ColorConv.h"
 #include "controls/KoreanFixedFont.h"
+#include "core/CodePage.h"
+#include "core/HexText.h"
 
+#include <QClipboard>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
 
 TkvCrt::TkvCrt(QWidget *parent)
     : TkvCrt(false, parent)
@@ -25,6 +34,8 @@ TkvCrt::TkvCrt(bool scrolls, QWidget *parent)
     // The view paints every pixel itself: nothing beneath it needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
+    // Focus only from a click, so that a selection can be copied with the keyboard.
+    setFocusPolicy(Qt::ClickFocus);
     QFont font = KoreanFixedFont(12);
     font.setStyleStrategy(QFont::NoAntialias);
     setFont(font);
@@ -65,6 +76,20 @@ void TkvCrt::SyncBounds() const
 void TkvCrt::RenderPending() const
 {
     if (FLayout.Screen().HasPending() && !FImage.isNull()) {
+        const TCrtScreen &screen = FLayout.Screen();
+        if (FHasSelection && screen.FillPending()) {
+            FHasSelection = false;
+        } else if (FHasSelection && screen.ScrollRows() > 0) {
+            // The selected cells moved up with the picture; what left it is no longer selected.
+            FSelAnchor.ry() -= screen.ScrollRows();
+            FSelEnd.ry() -= screen.ScrollRows();
+            QPoint &first = FSelAnchor.y() < FSelEnd.y() ? FSelAnchor : FSelEnd;
+            const QPoint &last = &first == &FSelAnchor ? FSelEnd : FSelAnchor;
+            if (last.y() < 0)
+                FHasSelection = false;
+            else if (first.y() < 0)
+                first = QPoint(0, 0);
+        }
         FText.Apply(FLayout.Screen());
         FRenderer.Apply(FLayout.Screen(), FImage);
     }
@@ -167,7 +192,7 @@ QImage TkvCrt::Picture() const
 {
     SyncBounds();
     RenderPending();
-    return FImage;
+    return FHasSelection ? ShownImage(FImage.rect()) : FImage;
 }
 
 const TCrtText &TkvCrt::Text() const
@@ -183,7 +208,10 @@ void TkvCrt::paintEvent(QPaintEvent *event)
     RenderPending();
     FRepaintRequested = false;
     QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), FImage, event->rect());
+    if (FHasSelection)
+        painter.drawImage(event->rect().topLeft(), ShownImage(event->rect()));
+    else
+        painter.drawImage(event->rect().topLeft(), FImage, event->rect());
 }
 
 void TkvCrt::resizeEvent(QResizeEvent *event)
@@ -205,4 +233,234 @@ void TkvCrt::changeEvent(QEvent *event)
         update();
     }
     QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+void TkvCrt::Write(const QByteArray &s, const TCrtSource &source)
+{
+    if (s.isEmpty())
+        return;
+    TCrtLayout &layout = Layout();
+    layout.ColorBack = ColorBack;
+    layout.ColorText = ColorText;
+    layout.Write(s, &source);
+    RequestRepaint();
+}
+
+bool TkvCrt::HasSelection() const
+{
+    Text(); // a clear or scroll still pending may drop or move it
+    return FHasSelection;
+}
+
+bool TkvCrt::SelectionRange(qint64 &first, qint64 &last) const
+{
+    const TCrtText &text = Text();
+    if (!FHasSelection || text.Cols() <= 0)
+        return false;
+    first = qint64(FSelAnchor.y()) * text.Cols() + FSelAnchor.x();
+    last = qint64(FSelEnd.y()) * text.Cols() + FSelEnd.x();
+    if (first > last)
+        std::swap(first, last);
+    return true;
+}
+
+void TkvCrt::Select(int fromRow, int fromCol, int toRow, int toCol)
+{
+    const TCrtText &text = Text();
+    if (text.Rows() <= 0 || text.Cols() <= 0) {
+        ClearSelection();
+        return;
+    }
+    const auto clampCell = [&text](int row, int col) {
+        return QPoint(std::clamp(col, 0, text.Cols() - 1), std::clamp(row, 0, text.Rows() - 1));
+    };
+    FSelAnchor = clampCell(fromRow, fromCol);
+    FSelEnd = clampCell(toRow, toCol);
+    FHasSelection = true;
+    update();
+    Q_EMIT SelectionChanged();
+}
+
+void TkvCrt::SelectAll()
+{
+    const TCrtText &text = Text();
+    Select(0, 0, text.Rows() - 1, text.Cols() - 1);
+}
+
+void TkvCrt::ClearSelection()
+{
+    if (!FHasSelection)
+        return;
+    FHasSelection = false;
+    update();
+    Q_EMIT SelectionChanged();
+}
+
+bool TkvCrt::SelectSources(qint64 from, qint64 to)
+{
+    const TCrtText &text = Text();
+    qint64 first = -1;
+    qint64 last = -1;
+    for (int row = 0; row < text.Rows(); ++row) {
+        for (int col = 0; col < text.Cols(); ++col) {
+            const qint64 source = text.CellSource(row, col);
+            if (source >= from && source < to) {
+                const qint64 index = qint64(row) * text.Cols() + col;
+                if (first < 0)
+                    first = index;
+                last = index;
+            }
+        }
+    }
+    if (first < 0)
+        return false;
+    Select(int(first / text.Cols()), int(first % text.Cols()), int(last / text.Cols()),
+           int(last % text.Cols()));
+    return true;
+}
+
+QByteArray TkvCrt::SelectedBytes() const
+{
+    qint64 first = 0;
+    qint64 last = 0;
+    if (!SelectionRange(first, last))
+        return {};
+    const TCrtText &text = Text();
+    return text.Bytes(int(first / text.Cols()), int(first % text.Cols()), int(last / text.Cols()),
+                      int(last % text.Cols()), CopyUnmarked);
+}
+
+QString TkvCrt::SelectedText() const
+{
+    const QByteArray bytes = SelectedBytes();
+    if (CopyForm == TCrtCopyForm::Hex) {
+        QString hex;
+        hex.reserve(bytes.size() * 3);
+        for (const char c : bytes) {
+            if (!hex.isEmpty())
+                hex += QLatin1Char(' ');
+            hex += ByteCodeForm(quint8(c));
+        }
+        return hex;
+    }
+    try {
+        return FromCodePage(bytes);
+    } catch (const std::exception &) {
+        return QString::fromLatin1(bytes); // the system lacks the code page's converter
+    }
+}
+
+void TkvCrt::CopySelection() const
+{
+    if (!HasSelection())
+        return;
+    auto mime = std::make_unique<QMimeData>();
+    mime->setText(SelectedText());
+    mime->setData(QStringLiteral("application/octet-stream"), SelectedBytes());
+    QGuiApplication::clipboard()->setMimeData(mime.release());
+}
+
+bool TkvCrt::CellAt(const QPoint &pos, int &row, int &col) const
+{
+    const TCrtText &text = Text();
+    if (text.Rows() <= 0 || text.Cols() <= 0)
+        return false;
+    const int x = pos.x() - TCrtScreen::OriginX;
+    const int y = pos.y() - TCrtScreen::OriginY;
+    col = std::clamp(x < 0 ? 0 : x / std::max(FLayout.CharWidth(), 1), 0, text.Cols() - 1);
+    row = std::clamp(y < 0 ? 0 : y / std::max(FLayout.LineHeight(), 1), 0, text.Rows() - 1);
+    return true;
+}
+
+qint64 TkvCrt::RowFirstSource(int row) const
+{
+    const TCrtText &text = Text();
+    for (int col = 0; col < text.Cols(); ++col) {
+        const qint64 source = text.CellSource(row, col);
+        if (source >= 0)
+            return source;
+    }
+    return -1;
+}
+
+QImage TkvCrt::ShownImage(const QRect &area) const
+{
+    QImage image = FImage.copy(area);
+    qint64 first = 0;
+    qint64 last = 0;
+    if (!SelectionRange(first, last) || image.isNull())
+        return image;
+    const int cols = FText.Cols();
+    const int charWidth = FLayout.CharWidth();
+    const int lineHeight = FLayout.LineHeight();
+    for (qint64 i = first; i <= last; ++i) {
+        const int row = int(i / cols);
+        const int col = int(i % cols);
+        const QRect cell = QRect(col * charWidth + TCrtScreen::OriginX,
+                                 row * lineHeight + TCrtScreen::OriginY, charWidth, lineHeight)
+                               .intersected(area)
+                               .translated(-area.topLeft());
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                line[x] ^= 0x00FFFFFFu;
+        }
+    }
+    return image;
+}
+
+void TkvCrt::mousePressEvent(QMouseEvent *event)
+{
+    int row = 0;
+    int col = 0;
+    if (event->button() == Qt::LeftButton && CellAt(event->position().toPoint(), row, col)) {
+        FDragging = true;
+        ClearSelection();
+        FSelAnchor = QPoint(col, row);
+        FSelEnd = FSelAnchor;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TkvCrt::mouseMoveEvent(QMouseEvent *event)
+{
+    int row = 0;
+    int col = 0;
+    if (FDragging && (event->buttons() & Qt::LeftButton)
+        && CellAt(event->position().toPoint(), row, col)) {
+        const QPoint end(col, row);
+        if (end != FSelEnd || !FHasSelection) {
+            // A selection starts once the pointer leaves the cell it was pressed on.
+            if (end != FSelAnchor || FHasSelection)
+                Select(FSelAnchor.y(), FSelAnchor.x(), row, col);
+        }
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TkvCrt::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        FDragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TkvCrt::keyPressEvent(QKeyEvent *event)
+{
+    const bool shiftCopy = event->key() == Qt::Key_C
+        && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+    if (event->matches(QKeySequence::Copy) || shiftCopy) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -7,11 +7,17 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
+#include <QString>
 #include <QWidget>
+
+// What Copy puts on the clipboard: the bytes as text in the code page, or as hex ("41 42 0d").
+enum class TCrtCopyForm { Text, Hex };
 
 // Character-cell text view. Text is laid into fixed-width cells row by row (see
 // TCrtLayout), wrapping at the right edge and starting a new row at a carriage return;
-// the view keeps only the picture, never the text.
+// the view keeps the picture and what each cell shows (with the data byte it stands for, when
+// the writer said), never the stream of text.
 //
 // Writing only records the cells it changes; the off-screen image is brought up to date
 // when it is painted (or asked for), so a flood of small writes costs no drawing at all
@@ -41,6 +47,8 @@ public:
     // An empty string does nothing at all.
     void Write(const QByteArray &s);
     void WriteLn(const QByteArray &s);
+    // As Write, with the cells marked as standing for the data bytes of `source`.
+    void Write(const QByteArray &s, const TCrtSource &source);
 
     int CursorX() const;
     int CursorY() const;
@@ -55,6 +63,33 @@ public:
     // What the picture shows, as text.
     const TCrtText &Text() const;
 
+    // Selection, as in a terminal: the cells in reading order from where a drag began to where
+    // it is, both included. It follows the picture when it scrolls; a clear drops it. Selected
+    // cells show inverted; without a selection the picture is untouched.
+    TCrtCopyForm CopyForm = TCrtCopyForm::Text;
+    // Whether cells written without a source (labels, echoes) are copied as the bytes they show.
+    bool CopyUnmarked = true;
+    bool HasSelection() const;
+    void Select(int fromRow, int fromCol, int toRow, int toCol);
+    void SelectAll();
+    void ClearSelection();
+    // Selects the cells standing for data bytes [from, to); false when the picture shows none.
+    bool SelectSources(qint64 from, qint64 to);
+    // The bytes under the selection: the data bytes that made the cells (see TCrtText::Bytes).
+    QByteArray SelectedBytes() const;
+    // The selection in the copy form.
+    QString SelectedText() const;
+    // Puts the selection on the clipboard: the copy form as text, the bytes as
+    // application/octet-stream. Nothing selected copies nothing.
+    void CopySelection() const;
+    // The cell under a point of the control, clamped to the grid; false when there is no grid.
+    bool CellAt(const QPoint &pos, int &row, int &col) const;
+    // The first data byte shown in a row, or -1.
+    qint64 RowFirstSource(int row) const;
+
+Q_SIGNALS:
+    void SelectionChanged();
+
 protected:
     TkvCrt(bool scrolls, QWidget *parent);
 
@@ -62,6 +97,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
     // The layout, brought in line with the control's current position and size.
     TCrtLayout &Layout() const;
@@ -71,6 +110,9 @@ private:
     void SyncBounds() const;
     void RenderPending() const;
     void ApplyFont();
+    // The selection's cells in reading order; false when nothing is selected.
+    bool SelectionRange(qint64 &first, qint64 &last) const;
+    QImage ShownImage(const QRect &area) const;
 
     // Geometry reaches a hidden widget without events, so every entry point compares it
     // with what the layout last saw: these follow the control lazily.
@@ -80,4 +122,9 @@ private:
     mutable TCrtText FText;
     mutable QRect FBounds;
     bool FRepaintRequested = false;
+    // Selection ends as (row, col); rows move with the picture as it scrolls.
+    mutable QPoint FSelAnchor;
+    mutable QPoint FSelEnd;
+    mutable bool FHasSelection = false;
+    bool FDragging = false;
 };

@@ -5,11 +5,14 @@
 #include "controls/ColorConv.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -385,13 +388,110 @@ void TStringGrid::mousePressEvent(QMouseEvent *event)
     int col = 0;
     int row = 0;
     if (event->button() == Qt::LeftButton && CellAt(event->position().toPoint(), col, row)
-        && col >= FFixedCols && row >= FFixedRows)
+        && col >= FFixedCols && row >= FFixedRows) {
+        ClearSelection();
         SetCurrent(col, row);
+        FAnchorCol = FCol;
+        FAnchorRow = FRow;
+        FDragging = true;
+    }
     QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    int col = 0;
+    int row = 0;
+    if (FDragging && (event->buttons() & Qt::LeftButton)
+        && CellAt(event->position().toPoint(), col, row)
+        && (FRangeSelected || col != FAnchorCol || row != FAnchorRow))
+        SelectRange(FAnchorCol, FAnchorRow, col, row);
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        FDragging = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+QRect TStringGrid::Selection() const
+{
+    return FRangeSelected ? FBlock : QRect(FCol, FRow, 1, 1);
+}
+
+void TStringGrid::SelectRange(int fromCol, int fromRow, int toCol, int toRow)
+{
+    if (FColCount <= FFixedCols || FRowCount <= FFixedRows)
+        return;
+    FAnchorCol = std::clamp(fromCol, FFixedCols, FColCount - 1);
+    FAnchorRow = std::clamp(fromRow, FFixedRows, FRowCount - 1);
+    SetCurrent(toCol, toRow);
+    FBlock = QRect(QPoint(std::min(FAnchorCol, FCol), std::min(FAnchorRow, FRow)),
+                   QPoint(std::max(FAnchorCol, FCol), std::max(FAnchorRow, FRow)));
+    FRangeSelected = true;
+    viewport()->update();
+}
+
+void TStringGrid::SelectAll()
+{
+    // The current cell stays where it is, so the view does not jump.
+    if (FColCount <= FFixedCols || FRowCount <= FFixedRows)
+        return;
+    FBlock = QRect(QPoint(FFixedCols, FFixedRows), QPoint(FColCount - 1, FRowCount - 1));
+    FRangeSelected = true;
+    viewport()->update();
+}
+
+void TStringGrid::ClearSelection()
+{
+    if (!FRangeSelected)
+        return;
+    FRangeSelected = false;
+    viewport()->update();
+}
+
+QString TStringGrid::SelectedText() const
+{
+    const QRect block = Selection();
+    QStringList rows;
+    for (int row = block.top(); row <= block.bottom(); ++row) {
+        QStringList cells;
+        for (int col = block.left(); col <= block.right(); ++col) {
+            const QString text = CopyText ? CopyText(col, row) : Cell(col, row);
+            if (!text.isEmpty())
+                cells.append(text);
+        }
+        if (!cells.isEmpty())
+            rows.append(cells.join(QLatin1Char(' ')));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void TStringGrid::CopySelection() const
+{
+    QGuiApplication::clipboard()->setText(SelectedText());
 }
 
 void TStringGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        event->accept();
+        return;
+    }
+    // Shift with a move grows the block from where it started; a plain move drops it.
+    const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+    if (extend && !FRangeSelected) {
+        FAnchorCol = FCol;
+        FAnchorRow = FRow;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         SetCurrent(FCol - 1, FRow);
@@ -421,6 +521,10 @@ void TStringGrid::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
+    if (extend)
+        SelectRange(FAnchorCol, FAnchorRow, FCol, FRow);
+    else
+        ClearSelection();
     event->accept();
 }
 
@@ -449,6 +553,7 @@ void TStringGrid::paintEvent(QPaintEvent *event)
     const QColor highlight = pal.color(QPalette::Highlight);
     const QColor highlightText = pal.color(QPalette::HighlightedText);
     const bool focused = hasFocus();
+    const QRect block = Selection();
     painter.setFont(font());
 
     // Space beyond the last column and row shows the grid colour.
@@ -466,7 +571,8 @@ void TStringGrid::paintEvent(QPaintEvent *event)
                 const QRect rect(x, y, w, h);
                 if (w > 0 && h > 0 && rect.intersects(area)) {
                     const bool fixed = c < FFixedCols || r < FFixedRows;
-                    const bool selected = !fixed && FRowSelect && r == FRow;
+                    const bool selected = !fixed
+                        && ((FRowSelect && r == FRow) || (FRangeSelected && block.contains(c, r)));
                     painter.fillRect(rect, fixed ? fixedColor : selected ? highlight : cellColor);
                     if (fixed) {
                         // A raised inner edge, as fixed cells have without grid lines.

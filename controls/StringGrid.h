@@ -3,8 +3,10 @@
 #include "core/TColor.h"
 
 #include <QAbstractScrollArea>
+#include <QRect>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // A light grid of text cells: fixed rows and columns at the top and left (drawn raised in
@@ -65,6 +67,21 @@ public:
     // The cell at a point of the viewport.
     bool CellAt(const QPoint &pos, int &col, int &row) const;
 
+    // Selection of a block of non-fixed cells: a drag, Shift with the arrow keys, SelectAll.
+    // Without a block the current cell is what Copy takes; only a block is drawn selected.
+    bool HasRangeSelection() const { return FRangeSelected; }
+    // The selected block in cells (columns as x, rows as y): the block, else the current cell.
+    QRect Selection() const;
+    void SelectRange(int fromCol, int fromRow, int toCol, int toRow);
+    void SelectAll();
+    void ClearSelection();
+    // What Copy makes of a cell; unset, its text. Empty results are left out.
+    std::function<QString(int col, int row)> CopyText;
+    // The selection as copied: the cells of a row joined by spaces, rows by line ends.
+    QString SelectedText() const;
+    // Puts SelectedText on the clipboard.
+    void CopySelection() const;
+
 signals:
     void CurrentChanged(int col, int row);
 
@@ -73,6 +90,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -111,4 +130,10 @@ private:
     int FLeftCol = 1;
     int FTopRow = 1;
     bool FSyncingScrollBars = false;
+    // The selected block while FRangeSelected; a drag or Shift move spans it from the anchor.
+    QRect FBlock;
+    int FAnchorCol = 1;
+    int FAnchorRow = 1;
+    bool FRangeSelected = false;
+    bool FDragging = false;
 };

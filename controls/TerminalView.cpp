@@ -3,11 +3,15 @@
 #include "controls/AccessibleFactory.h"
 #include "controls/KoreanFixedFont.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -248,6 +252,12 @@ QByteArray TAdTerminal::BytesOfKey(const QKeyEvent *event)
 
 void TAdTerminal::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_C
+        && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        CopySelection();
+        event->accept();
+        return;
+    }
     const QByteArray bytes = BytesOfKey(event);
     if (bytes.isEmpty()) {
         QWidget::keyPressEvent(event);
@@ -279,7 +289,113 @@ void TAdTerminal::paintEvent(QPaintEvent *event)
     FSincePaint.start();
     Render();
     QPainter painter(this);
-    painter.drawImage(event->rect(), FImage, event->rect());
+    if (!FHasSelection) {
+        painter.drawImage(event->rect(), FImage, event->rect());
+        return;
+    }
+    // Selected cells show inverted.
+    QImage shown = FImage.copy();
+    const int cols = FEngine.Cols();
+    qint64 first = qint64(FSelAnchor.y()) * cols + FSelAnchor.x();
+    qint64 last = qint64(FSelEnd.y()) * cols + FSelEnd.x();
+    if (first > last)
+        std::swap(first, last);
+    for (qint64 i = first; i <= last; ++i) {
+        const QRect cell = QRect(int(i % cols) * FCellWidth, int(i / cols) * FCellHeight,
+                                 FCellWidth, FCellHeight)
+                               .intersected(shown.rect());
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(shown.scanLine(y));
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                line[x] ^= 0x00FFFFFFu;
+        }
+    }
+    painter.drawImage(event->rect(), shown, event->rect());
+}
+
+QPoint TAdTerminal::CellAt(const QPointF &pos) const
+{
+    return QPoint(std::clamp(int(pos.x()) / FCellWidth, 0, FEngine.Cols() - 1),
+                  std::clamp(int(pos.y()) / FCellHeight, 0, FEngine.Rows() - 1));
+}
+
+void TAdTerminal::Select(int fromRow, int fromCol, int toRow, int toCol)
+{
+    FSelAnchor = CellAt(QPointF(fromCol * FCellWidth, fromRow * FCellHeight));
+    FSelEnd = CellAt(QPointF(toCol * FCellWidth, toRow * FCellHeight));
+    FHasSelection = true;
+    update();
+}
+
+void TAdTerminal::SelectAll()
+{
+    Select(0, 0, FEngine.Rows() - 1, FEngine.Cols() - 1);
+}
+
+void TAdTerminal::ClearSelection()
+{
+    if (!FHasSelection)
+        return;
+    FHasSelection = false;
+    update();
+}
+
+QString TAdTerminal::SelectedText() const
+{
+    if (!FHasSelection)
+        return {};
+    QPoint first = FSelAnchor;
+    QPoint last = FSelEnd;
+    if (std::pair(first.y(), first.x()) > std::pair(last.y(), last.x()))
+        std::swap(first, last);
+    QStringList rows;
+    for (int row = first.y(); row <= last.y(); ++row) {
+        const int from = row == first.y() ? first.x() : 0;
+        const int to = row == last.y() ? last.x() : FEngine.Cols() - 1;
+        QString text;
+        for (int col = from; col <= to; ++col) {
+            const TTermCell cell = FEngine.Cell(row, col);
+            if (cell.width != 0)
+                text += cell.text.isEmpty() ? QStringLiteral(" ") : cell.text;
+        }
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        rows.append(text);
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+void TAdTerminal::CopySelection() const
+{
+    if (FHasSelection)
+        QGuiApplication::clipboard()->setText(SelectedText());
+}
+
+void TAdTerminal::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        ClearSelection();
+        FSelAnchor = FSelEnd = CellAt(event->position());
+        FDragging = true;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TAdTerminal::mouseMoveEvent(QMouseEvent *event)
+{
+    if (FDragging && (event->buttons() & Qt::LeftButton)) {
+        const QPoint cell = CellAt(event->position());
+        if (FHasSelection || cell != FSelAnchor)
+            Select(FSelAnchor.y(), FSelAnchor.x(), cell.y(), cell.x());
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void TAdTerminal::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        FDragging = false;
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TAdTerminal::Render()

@@ -36,6 +36,18 @@ public:
     void WriteBytes(const QByteArray &bytes);
     const TTerminalEngine &Engine() const { return FEngine; }
 
+    // Selection of screen cells in reading order, from where a drag began to where it is. It
+    // stays on the same cells while the screen changes under it. Ctrl+Shift+C copies it:
+    // Ctrl+C belongs to the line.
+    bool HasSelection() const { return FHasSelection; }
+    void Select(int fromRow, int fromCol, int toRow, int toCol);
+    void SelectAll();
+    void ClearSelection();
+    // The screen text under the selection: each row's trailing blanks dropped, rows joined by
+    // line ends.
+    QString SelectedText() const;
+    void CopySelection() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -49,6 +61,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // What a cell with characters draws, colours already swapped for reverse and cursor.
@@ -76,6 +91,7 @@ private:
     void RequestUpdate();
     void DrawCell(QPainter &painter, int row, int col, const TCursor &cursor);
     const QImage &Glyph(const TGlyphKey &key);
+    QPoint CellAt(const QPointF &pos) const;
 
     TTerminalEngine FEngine;
     QPointer<TApdCustomComPort> FPort;
@@ -94,4 +110,9 @@ private:
     // next frame time instead of following every chunk.
     QElapsedTimer FSincePaint;
     QTimer FUpdateTimer;
+    // Selection ends as (column, row).
+    QPoint FSelAnchor;
+    QPoint FSelEnd;
+    bool FHasSelection = false;
+    bool FDragging = false;
 };

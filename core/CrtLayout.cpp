@@ -71,10 +71,14 @@ void TCrtLayout::Clear()
     FScreen.Fill(FColor);
 }
 
-void TCrtLayout::Write(QByteArrayView s)
+void TCrtLayout::Write(QByteArrayView s, const TCrtSource *source)
 {
-    if (!s.isEmpty())
-        WriteText(s);
+    if (s.isEmpty())
+        return;
+    FSource = source;
+    FSourceStart = s.data();
+    WriteText(s);
+    FSource = nullptr;
 }
 
 void TCrtLayout::WriteLn(QByteArrayView s)
@@ -111,7 +115,8 @@ void TCrtLayout::ScrollBy(qint64 rows)
 void TCrtLayout::DrawAtCursor(QByteArrayView s)
 {
     if (!s.isEmpty())
-        FScreen.TextOut(FCursorX, FCursorY, s, ColorText, ColorBack);
+        FScreen.TextOut(FCursorX, FCursorY, s, ColorText, ColorBack, FSource,
+                        FSource ? s.data() - FSourceStart : 0);
 }
 
 void TCrtLayout::WriteText(QByteArrayView s)

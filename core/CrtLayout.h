@@ -38,7 +38,8 @@ public:
     void SetColor(TColor color);
 
     void Clear();
-    void Write(QByteArrayView s);
+    // `source`, when given, marks the cells with the data they stand for.
+    void Write(QByteArrayView s, const TCrtSource *source = nullptr);
     void WriteLn(QByteArrayView s);
     void SetCursorY(int value);
     // Moves the picture up one row and the cursor with it.
@@ -74,4 +75,7 @@ private:
     int FWidth = 0;
     int FHeight = 0;
     TCrtScreen FScreen;
+    // The write under way, while it lasts.
+    const TCrtSource *FSource = nullptr;
+    const char *FSourceStart = nullptr;
 };

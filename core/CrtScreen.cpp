@@ -110,7 +110,8 @@ void TCrtScreen::DropRow(size_t storage)
     }
 }
 
-void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TColor back)
+void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TColor back,
+                         const TCrtSource *source, qsizetype sourceIndex)
 {
     if (FRows == 0 || row < FFirstRow || row > LastRow() || col < 0 || col >= FCols
         || bytes.isEmpty())
@@ -120,15 +121,26 @@ void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TC
     FCellsPending = true;
     const auto *data = reinterpret_cast<const quint8 *>(bytes.data());
     const qsizetype size = bytes.size();
+    const auto mark = [source, sourceIndex](TCrtCell &cell, qsizetype i) {
+        if (!source || source->FFirst < 0)
+            return;
+        const qsizetype k = (sourceIndex + i) / std::max(source->FStride, 1);
+        cell.Source = source->FFirst + k;
+        cell.SourceByte = quint8(source->FBytes[k]);
+    };
     for (qsizetype i = 0; i < size && col < FCols; ++i, ++col) {
         const quint8 b = data[i];
         if (IsLeadByte(b) && i + 1 < size && IsTrailByte(data[i + 1])) {
             const quint8 t = data[++i];
             cells[col] = TCrtCell{text, back, b, t, TCellKind::Lead, generation};
-            if (++col < FCols)
+            mark(cells[col], i - 1);
+            if (++col < FCols) {
                 cells[col] = TCrtCell{text, back, b, t, TCellKind::Trail, generation};
+                mark(cells[col], i);
+            }
         } else {
             cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation};
+            mark(cells[col], i);
         }
     }
 }

@@ -19,6 +19,19 @@ struct TCrtCell
     quint8 Byte2 = 0; // the second byte of a two-byte character
     TCellKind Kind = TCellKind::Empty;
     quint8 Generation = 0; // the cell holds something only while this is its row's
+    quint8 SourceByte = 0;
+    qint64 Source = -1; // the data byte the cell stands for; -1 for none (see TCrtSource)
+};
+
+// Where the bytes of one write came from, so that a selection of cells maps back to the data
+// that made them rather than to what they show: byte i of the write stands for data byte
+// FFirst + i / FStride, whose value is FBytes[i / FStride] (a byte shown as the three cells
+// " 41" has a stride of 3).
+struct TCrtSource
+{
+    qint64 FFirst = -1;
+    const char *FBytes = nullptr;
+    int FStride = 1;
 };
 
 // The drawing of a text view that has not reached its picture yet.
@@ -57,8 +70,10 @@ public:
     // Moves the picture up by whole rows; the strip left at the bottom takes the background.
     void ScrollUp(qint64 rows);
     // One text-out call at a cell: a Korean lead byte followed by a trail byte is one glyph
-    // over two cells; every other byte takes one cell.
-    void TextOut(int col, int row, QByteArrayView bytes, TColor text, TColor back);
+    // over two cells; every other byte takes one cell. `source`, when given, is where the
+    // write that `bytes` begins at index `sourceIndex` came from.
+    void TextOut(int col, int row, QByteArrayView bytes, TColor text, TColor back,
+                 const TCrtSource *source = nullptr, qsizetype sourceIndex = 0);
 
     // Pending work, in the order it is applied: fill, scroll, cells.
     bool HasPending() const { return FFillPending || FScrollRows > 0 || FCellsPending; }

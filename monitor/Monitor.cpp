@@ -14,6 +14,7 @@
 #include "core/ProtocolItems.h"
 #include "core/SendText.h"
 #include "monitor/MonitorLink.h"
+#include "monitor/ReceiveMenu.h"
 #include "monitor/ReceiveViews.h"
 #include "ports/PortError.h"
 #include "ports/SerialPort.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -62,6 +64,13 @@ TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
     FMenus.BuildSendMenus(this);
     FLink = new TMonitorLink(SectionName(tag), {}, this);
     FViews = std::make_unique<TReceiveViews>(FUi.crtTR, FUi.crtHex, FUi.grdSnap);
+    FReceiveMenu = new TReceiveMenu(FLink, this);
+    FReceiveMenu->AttachText(FUi.crtTR);
+    FReceiveMenu->AttachHex(FUi.crtHex);
+    FReceiveMenu->AttachGrid(FUi.grdSnap);
+    FReceiveMenu->AttachTerminal(FUi.apdTerminal);
+    connect(FReceiveMenu, &TReceiveMenu::Failed, this, &TfrmMonitor::Report);
+    connect(FReceiveMenu, &TReceiveMenu::CaptureChanged, this, &TfrmMonitor::UpdateCaption);
     FProtocolBoxes = {FUi.chk1, FUi.chk2, FUi.chk3, FUi.chk4, FUi.chk5};
     FSaveTimer = new QTimer(this);
     FSaveTimer->setObjectName(u"tmrSaveSendItem"_s);
@@ -267,10 +276,11 @@ void TfrmMonitor::LoadSettings()
     FUi.actSendData->setShortcut(left ? Qt::Key_F5 : Qt::Key_F7);
     FUi.actSendAfterRefresh->setShortcut(left ? Qt::Key_F6 : Qt::Key_F8);
     FUi.actClearData->setShortcut(left ? Qt::Key_F11 : Qt::Key_F12);
-    FUi.labCaption->setText(left ? u"Monitor A"_s : u"Monitor B"_s);
+    FCaption = left ? u"Monitor A"_s : u"Monitor B"_s;
+    UpdateCaption();
     FUi.btnSend->setAccessibleName(FUi.btnSend->text());
     FUi.btnConvAndSend->setAccessibleName(FUi.btnConvAndSend->text());
-    FUi.labCaption->setAccessibleName(FUi.labCaption->text());
+    FReceiveMenu->LoadSettings();
     FUi.SetViewsAlignedRight(left);
 
     FLink->apdLights->SetComPort(FLink->portCom);
@@ -521,6 +531,7 @@ void TfrmMonitor::ShowReceivedData(const QByteArray &s)
 void TfrmMonitor::ClearAllViews()
 {
     // Waiting bytes would be cleared right after being drawn.
+    FViews->DiscardReceived(FLink->ReceivePending());
     FLink->ClearReceived();
     FUi.crtTR->Clear();
     FUi.apdTerminal->ClearAll();
@@ -537,4 +548,16 @@ void TfrmMonitor::btnClearSnapClick()
 {
     FlushReceived();
     ClearSnapGrid();
+}
+
+// A capture under way shows beside the caption, the caption itself unchanged in front.
+void TfrmMonitor::UpdateCaption()
+{
+    const TCaptureFile *capture = FLink->Capture;
+    QString text = FCaption;
+    if (capture->IsActive())
+        text += u"  ● capture: "_s + QFileInfo(capture->FileName()).fileName();
+    FUi.labCaption->setText(text);
+    FUi.labCaption->setToolTip(capture->IsActive() ? capture->FileName() : QString());
+    FUi.labCaption->setAccessibleName(text);
 }

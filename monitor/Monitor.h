@@ -23,6 +23,7 @@ class TApdCustomComPort;
 class TKeyboardAccess;
 class TLineSettingPopups;
 class TMonitorLink;
+class TReceiveMenu;
 class TReceiveViews;
 
 // One monitor: a serial port and a TCP port, the views of what they receive, the send box with
@@ -88,6 +89,8 @@ public:
     static constexpr int LargeSendText = 64 * 1024;
     static constexpr int RefreshDelay = 150;
     TReceiveViews &ReceiveViews() const { return *FViews; }
+    // The pop-up menu of the views of received data.
+    TReceiveMenu &ReceiveMenu() const { return *FReceiveMenu; }
     // Shows every received byte still waiting for its turn.
     void FlushReceived();
     qsizetype ReceivePending() const;
@@ -176,6 +179,10 @@ private:
     bool FSendDataStale = false;
     // Text view, hex view and grid with their state (FHexCount, FHexAddress, FSnapCol).
     std::unique_ptr<TReceiveViews> FViews;
+    TReceiveMenu *FReceiveMenu = nullptr;
+    // The caption without the capture mark.
+    QString FCaption;
+    void UpdateCaption();
     bool FShutDown = false;
     // The TCP server's peer, named in the message area once it has left.
     QString FPeerAddress;

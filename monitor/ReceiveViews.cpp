@@ -19,6 +19,20 @@ bool Printable(quint8 b)
     return b >= 32 && b <= 126;
 }
 
+// The byte a grid cell shows (see GridCellText) in its code form; empty for other text.
+QString GridCellByteCode(const QString &text)
+{
+    if (text.size() == 1 && text[0].unicode() < 256)
+        return ByteCodeForm(quint8(text[0].unicode()));
+    if (text.size() == 4 && text.startsWith(u'(') && text.endsWith(u')')) {
+        bool ok = false;
+        const uint byte = QStringView(text).mid(1, 2).toUInt(&ok, 16);
+        if (ok)
+            return ByteCodeForm(quint8(byte));
+    }
+    return {};
+}
+
 } // namespace
 
 TReceiveViews::TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGrid *grdSnap)
@@ -33,6 +47,9 @@ TReceiveViews::TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGri
             crt->ColorText = clWhite;
         }
     }
+    // The hex view's offset labels are not data.
+    if (FCrtHex)
+        FCrtHex->CopyUnmarked = false;
     if (FGrdSnap) {
         FGrdSnap->SetDefaultColWidth(25);
         FGrdSnap->SetDefaultRowHeight(16);
@@ -41,6 +58,10 @@ TReceiveViews::TReceiveViews(TkvCrtPanel *crtTR, TkvCrtPanel *crtHex, TStringGri
         FGrdSnap->SetColor(0xFFE3DD);
         FGrdSnap->SetFixedColor(0xDCE2E7);
         FGrdSnap->setFont(KoreanFixedFont(11));
+        // The grid copies the bytes its cells show, as hex.
+        FGrdSnap->CopyText = [grid = FGrdSnap](int col, int row) {
+            return GridCellByteCode(grid->Cell(col, row));
+        };
     }
 }
 
@@ -54,6 +75,7 @@ void TReceiveViews::ShowReceivedData(const QByteArray &s)
         ShowHex(s);
     if (FGridOn && FGrdSnap)
         ShowGrid(s);
+    FReceivedIndex += s.size();
 }
 
 void TReceiveViews::ShowText(const QByteArray &s)
@@ -69,18 +91,21 @@ void TReceiveViews::ShowText(const QByteArray &s)
         while (i < size && Printable(quint8(data[i])))
             ++i;
         if (i > start)
-            FCrtTR->Write(QByteArray::fromRawData(data + start, i - start));
+            FCrtTR->Write(QByteArray::fromRawData(data + start, i - start),
+                          TCrtSource{FReceivedIndex + start, data + start, 1});
         if (i == size)
             break;
         FCrtTR->ColorBack = CodeBack;
         FCrtTR->ColorText = CodeText;
         while (i < size && !Printable(quint8(data[i]))) {
             qsizetype n = 0;
+            const qsizetype first = i;
             while (i < size && n < qsizetype(sizeof codes) && !Printable(quint8(data[i]))) {
                 PutByteCode(codes + n, quint8(data[i++]));
                 n += 2;
             }
-            FCrtTR->Write(QByteArray::fromRawData(codes, n));
+            FCrtTR->Write(QByteArray::fromRawData(codes, n),
+                          TCrtSource{FReceivedIndex + first, data + first, 2});
         }
         FCrtTR->ColorText = clWhite;
         FCrtTR->ColorBack = clBlack;
@@ -98,15 +123,21 @@ void TReceiveViews::ShowHex(const QByteArray &s)
     // write per group, since they hold neither carriage returns nor bytes above 128.
     char row[16 * 3];
     qsizetype n = 0;
-    for (const char c : s) {
+    qsizetype first = 0; // the first byte of `row`
+    const auto writeRow = [&] {
+        FCrtHex->Write(QByteArray::fromRawData(row, n),
+                       TCrtSource{FReceivedIndex + first, s.constData() + first, 3});
+        n = 0;
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
         FHexCount = ((FHexCount + 1) % 16 + 16) % 16;
+        if (n == 0)
+            first = i;
         row[n++] = ' ';
-        PutByteCode(row + n, quint8(c));
+        PutByteCode(row + n, quint8(s[i]));
         n += 2;
-        if (FHexCount == 0 || n == qsizetype(sizeof row)) {
-            FCrtHex->Write(QByteArray::fromRawData(row, n));
-            n = 0;
-        }
+        if (FHexCount == 0 || n == qsizetype(sizeof row))
+            writeRow();
         if (FHexCount == 0) {
             FHexAddress = int(quint32(FHexAddress) + 16u);
             FCrtHex->WriteLn(QByteArray());
@@ -114,7 +145,7 @@ void TReceiveViews::ShowHex(const QByteArray &s)
         }
     }
     if (n > 0)
-        FCrtHex->Write(QByteArray::fromRawData(row, n));
+        writeRow();
 }
 
 void TReceiveViews::ShowGrid(const QByteArray &s)
@@ -188,6 +219,7 @@ qsizetype TReceiveViews::GridRoom() const
 
 void TReceiveViews::SkipBytes(qint64 count, const QByteArray &head)
 {
+    FReceivedIndex += count;
     if (!head.isEmpty() && FGridOn && FGrdSnap)
         ShowGrid(head);
     if (FHexOn && FCrtHex) {

@@ -42,6 +42,12 @@ public:
 
     // Shows the bytes in the views that are on, in the order text, hex, grid.
     void ShowReceivedData(const QByteArray &s);
+    // The running count of received bytes that reached the views, shown or skipped: the cells
+    // of the text and hex views are marked with it (see TCrtSource), so that a selection
+    // copies the bytes received and a byte on screen can be found in the record.
+    qint64 ReceivedIndex() const { return FReceivedIndex; }
+    // `count` received bytes will never reach the views (a clear dropped them while waiting).
+    void DiscardReceived(qint64 count) { FReceivedIndex += count; }
 
     // First set-up: the hex view's first label, the grid's titles and column numbers.
     void InitViews();
@@ -74,4 +80,5 @@ private:
     TkvCrtPanel *FCrtTR;
     TkvCrtPanel *FCrtHex;
     TStringGrid *FGrdSnap;
+    qint64 FReceivedIndex = 0;
 };

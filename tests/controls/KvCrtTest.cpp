@@ -2,13 +2,19 @@
 
 #include "controls/KvCrtPanel.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QMimeData>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -541,3 +547,149 @@ TEST_P(kvCrtReference, PictureIsThatOfDrawingEveryWriteStraightIntoTheImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndPanel, kvCrtReference, ::testing::Values(false, true));
+
+// ---------------------------------------------------------------------------------------------
+// Selection and copy
+
+namespace {
+
+QPoint CellCentre(const TkvCrt &crt, int col, int row)
+{
+    return QPoint(col * crt.CharWidth() + 3 + crt.CharWidth() / 2,
+                  row * crt.LineHeight() + 4 + crt.LineHeight() / 2);
+}
+
+void Drag(TkvCrt &crt, QPoint from, QPoint to)
+{
+    QTest::mousePress(&crt, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&crt, (from + to) / 2);
+    QTest::mouseMove(&crt, to);
+    QTest::mouseRelease(&crt, Qt::LeftButton, {}, to);
+}
+
+// A view of 10 columns, as the monitor feeds it: text bytes as themselves, codes "0d" for
+// other bytes, both marked with the data they stand for.
+struct SourcedView
+{
+    TkvCrtPanel crt;
+    QByteArray data;
+
+    SourcedView()
+    {
+        crt.show();
+        crt.resize(10 * crt.CharWidth() + 3 + crt.CharWidth() / 2, 5 * crt.LineHeight() + 6);
+    }
+    void Text(const QByteArray &bytes)
+    {
+        const TCrtSource source{data.size(), bytes.constData(), 1};
+        crt.Write(bytes, source);
+        data += bytes;
+    }
+    void Codes(const QByteArray &bytes)
+    {
+        const TCrtSource source{data.size(), bytes.constData(), 2};
+        crt.Write(bytes.toHex(), source);
+        data += bytes;
+    }
+};
+
+} // namespace
+
+TEST(kvCrtSelection, DragCopiesTheBytesThatMadeTheCellsAcrossARowEnd)
+{
+    SourcedView view;
+    ASSERT_EQ(view.crt.ManyCol(), 10);
+    view.Text("ABCDEFGH");
+    view.Codes("\r\n"); // "0d0a" crosses the row end after "0d"
+    view.Text("xyz");
+    // From "G" (col 6) to "y" on the next row, where "0a" takes cols 0 and 1.
+    Drag(view.crt, CellCentre(view.crt, 6, 0), CellCentre(view.crt, 3, 1));
+    ASSERT_TRUE(view.crt.HasSelection());
+    EXPECT_EQ(view.crt.SelectedBytes(), QByteArray("GH\r\nxy"));
+
+    QApplication::clipboard()->clear();
+    view.crt.setFocus();
+    QTest::keyClick(&view.crt, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *mime = QApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(mime->text(), u"GH\r\nxy"_s);
+    EXPECT_EQ(mime->data(u"application/octet-stream"_s), QByteArray("GH\r\nxy"));
+
+    view.crt.CopyForm = TCrtCopyForm::Hex;
+    EXPECT_EQ(view.crt.SelectedText(), u"47 48 0d 0a 78 79"_s);
+}
+
+TEST(kvCrtSelection, HalfACodeOrHalfATwoByteCharacterSelectsItsWholeByte)
+{
+    SourcedView view;
+    view.Codes("\xb0\xa1"); // "b0a1": the code page's "가" shown as codes
+    view.Text("\xb0\xa1");  // and as the character itself, one glyph over two cells
+    // The last cell of "b0", all of "a1" and the lead half of the character.
+    view.crt.Select(0, 1, 0, 4);
+    EXPECT_EQ(view.crt.SelectedBytes(), QByteArray("\xb0\xa1\xb0"));
+    view.crt.Select(0, 0, 0, 5);
+    EXPECT_EQ(view.crt.SelectedBytes(), QByteArray("\xb0\xa1\xb0\xa1"));
+    EXPECT_EQ(view.crt.SelectedText(), u"가가"_s);
+}
+
+TEST(kvCrtSelection, CellsWithoutDataCopyWhatTheyShow)
+{
+    TkvCrt crt;
+    crt.resize(200, 60);
+    crt.Write("ab\xb0\xa1");
+    crt.Select(0, 0, 0, 3);
+    EXPECT_EQ(crt.SelectedBytes(), QByteArray("ab\xb0\xa1"));
+    // The trail half alone still stands for the whole character.
+    crt.Select(0, 3, 0, 3);
+    EXPECT_EQ(crt.SelectedBytes(), QByteArray("\xb0\xa1"));
+}
+
+TEST(kvCrtSelection, SelectionInvertsItsCellsAndLeavesThePictureAsItWasWhenCleared)
+{
+    SourcedView view;
+    view.Text("ABCDEFGHIJKL");
+    const QImage plain = view.crt.Picture();
+    view.crt.Select(0, 2, 0, 3);
+    const QImage selected = view.crt.Picture();
+    const QRect cell(2 * view.crt.CharWidth() + 3, 4, 2 * view.crt.CharWidth(),
+                     view.crt.LineHeight());
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ASSERT_EQ(selected.pixel(x, y) & 0xFFFFFF, ~plain.pixel(x, y) & 0xFFFFFF);
+    QImage outside = selected;
+    QPainter(&outside).drawImage(cell.topLeft(), plain.copy(cell));
+    EXPECT_EQ(outside, plain);
+    view.crt.ClearSelection();
+    EXPECT_EQ(view.crt.Picture(), plain);
+}
+
+TEST(kvCrtSelection, SelectionScrollsWithThePictureAndAClearDropsIt)
+{
+    SourcedView view;
+    view.Text("0123456789abcdefghij"); // rows 0 and 1
+    view.crt.Select(1, 0, 1, 2);
+    EXPECT_EQ(view.crt.SelectedBytes(), QByteArray("abc"));
+    view.crt.ScrollUp();
+    ASSERT_TRUE(view.crt.HasSelection());
+    EXPECT_EQ(view.crt.SelectedBytes(), QByteArray("abc"));
+    view.crt.ScrollUp();
+    EXPECT_FALSE(view.crt.HasSelection());
+    view.Text("klm");
+    view.crt.SelectAll();
+    view.crt.Clear();
+    EXPECT_FALSE(view.crt.HasSelection());
+    EXPECT_TRUE(view.crt.SelectedBytes().isEmpty());
+}
+
+TEST(kvCrtSelection, SelectSourcesFindsTheCellsOfDataStillShown)
+{
+    SourcedView view;
+    view.Text("hello ");
+    view.Codes("\r");
+    view.Text("OK");
+    const qint64 ok = view.data.indexOf("\rOK");
+    ASSERT_TRUE(view.crt.SelectSources(ok, ok + 3));
+    EXPECT_EQ(view.crt.SelectedBytes(), QByteArray("\rOK"));
+    EXPECT_FALSE(view.crt.SelectSources(100, 200));
+    EXPECT_EQ(view.crt.RowFirstSource(0), 0);
+}

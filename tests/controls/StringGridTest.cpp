@@ -1,8 +1,10 @@
 #include "controls/StringGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -151,4 +153,57 @@ TEST(StringGrid, RowSelectShowsTheCurrentRowSelected)
     EXPECT_EQ(grid.Row(), 4);
     EXPECT_EQ(colourAt(1, 4), highlight);
     EXPECT_NE(colourAt(1, 1), highlight);
+}
+
+TEST(StringGrid, DragSelectsABlockThatCopiesRowByRowAndAPlainClickDropsIt)
+{
+    TCaptureGrid capture;
+    TStringGrid &grid = capture.Grid;
+    grid.show();
+    for (int c = 1; c <= 4; ++c) {
+        grid.SetCell(c, 1, QString(QChar(u'a' + c - 1)));
+        grid.SetCell(c, 2, QString(QChar(u'A' + c - 1)));
+    }
+    grid.SetCell(3, 2, QString()); // empty cells are left out of the copy
+    const QPoint from = grid.CellRect(2, 1).center();
+    const QPoint to = grid.CellRect(4, 2).center();
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid.viewport(), to);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, to);
+    ASSERT_TRUE(grid.HasRangeSelection());
+    EXPECT_EQ(grid.Selection(), QRect(QPoint(2, 1), QPoint(4, 2)));
+    EXPECT_EQ(grid.SelectedText(), u"b c d\nB D"_s);
+    // Selected cells show in the highlight colour.
+    const QRgb highlight = grid.palette().color(QPalette::Highlight).rgb() & 0xFFFFFF;
+    const QImage shot = capture.Shot();
+    EXPECT_EQ(shot.pixel(grid.CellRect(3, 2).center()) & 0xFFFFFF, highlight);
+
+    grid.setFocus();
+    QTest::keyClick(grid.viewport(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"b c d\nB D"_s);
+
+    grid.CopyText = [&grid](int col, int row) { return grid.Cell(col, row).toUpper(); };
+    EXPECT_EQ(grid.SelectedText(), u"B C D\nB D"_s);
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.CellRect(1, 1).center());
+    EXPECT_FALSE(grid.HasRangeSelection());
+    EXPECT_EQ(grid.SelectedText(), u"A"_s); // the current cell
+    EXPECT_EQ(capture.Shot().pixel(grid.CellRect(3, 2).center()) & 0xFFFFFF,
+              Rgb(CellColour) & 0xFFFFFF);
+}
+
+TEST(StringGrid, ShiftWithArrowsGrowsTheBlockAndSelectAllTakesEveryNonFixedCell)
+{
+    TStringGrid grid(4, 3);
+    grid.show();
+    grid.setFocus();
+    grid.SetCurrent(1, 1);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.Selection(), QRect(QPoint(1, 1), QPoint(2, 2)));
+    QTest::keyClick(&grid, Qt::Key_Left);
+    EXPECT_FALSE(grid.HasRangeSelection());
+    grid.SelectAll();
+    EXPECT_EQ(grid.Selection(), QRect(QPoint(1, 1), QPoint(3, 2)));
+    EXPECT_EQ(grid.Col(), 1); // the view stays where it was
 }

@@ -3,10 +3,12 @@
 #include "ports/WinsockPort.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QKeyEvent>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -197,3 +199,35 @@ TEST_F(TerminalView, PaintsSilverTextOnBlack)
 }
 
 } // namespace
+
+TEST_F(TerminalView, DragSelectsScreenTextAndCtrlShiftCCopiesIt)
+{
+    view.show();
+    view.WriteBytes("line one\r\nline two"_b);
+    const QSize cell(view.width() / view.Engine().Cols(), view.height() / view.Engine().Rows());
+    const auto centre = [&cell](int col, int row) {
+        return QPoint(col * cell.width() + cell.width() / 2,
+                      row * cell.height() + cell.height() / 2);
+    };
+    const QImage plain = view.grab().toImage();
+    QTest::mousePress(&view, Qt::LeftButton, {}, centre(5, 0));
+    QTest::mouseMove(&view, centre(3, 1));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, centre(3, 1));
+    ASSERT_TRUE(view.HasSelection());
+    EXPECT_EQ(view.SelectedText(), u"one\nline"_s);
+    const QImage selected = view.grab().toImage();
+    EXPECT_EQ(selected.pixel(centre(5, 0)) & 0xFFFFFF, ~plain.pixel(centre(5, 0)) & 0xFFFFFF);
+
+    // Ctrl+C is the line's ^C; Ctrl+Shift+C copies.
+    QApplication::clipboard()->clear();
+    typed.clear();
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), u"one\nline"_s);
+    EXPECT_TRUE(typed.isEmpty());
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(typed.isEmpty()); // went to the line, not to the clipboard
+
+    view.ClearSelection();
+    EXPECT_EQ(view.grab().toImage().pixel(centre(5, 0)), plain.pixel(centre(5, 0)));
+}
