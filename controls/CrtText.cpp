@@ -57,7 +57,7 @@ void TCrtText::Apply(const TCrtScreen &screen)
             const TCrtCell &cell = screen.Cell(col, row);
             if (cell.Kind != TCellKind::Empty)
                 FCells[size_t(row) * size_t(FCols) + size_t(col)] = {cell.Byte1, cell.Byte2,
-                                                                     cell.Kind};
+                                                                     cell.Kind, cell.Character};
         }
     }
 }
@@ -67,6 +67,8 @@ QString TCrtText::CellText(int row, int col) const
     if (row < 0 || row >= FRows || col < 0 || col >= FCols)
         return QStringLiteral(" ");
     const TTextCell &cell = At(row, col);
+    if (cell.Character != 0 && cell.Kind != TCellKind::Trail)
+        return QString::fromUcs4(&cell.Character, 1);
     switch (cell.Kind) {
     case TCellKind::Empty:
         return QStringLiteral(" ");

@@ -27,6 +27,7 @@ private:
         quint8 Byte1 = 0;
         quint8 Byte2 = 0;
         TCellKind Kind = TCellKind::Empty;
+        char32_t Character = 0;
     };
     void Resize(int rows, int cols);
     const TTextCell &At(int row, int col) const;

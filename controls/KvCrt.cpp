@@ -116,6 +116,16 @@ void TkvCrt::Write(const QByteArray &s)
     RequestRepaint();
 }
 
+void TkvCrt::SetCodePage(TCodePage codePage)
+{
+    FLayout.SetCodePage(codePage);
+}
+
+TCodePage TkvCrt::CodePage() const
+{
+    return FLayout.CodePage();
+}
+
 void TkvCrt::WriteLn(const QByteArray &s)
 {
     TCrtLayout &layout = Layout();

@@ -41,6 +41,9 @@ public:
     // An empty string does nothing at all.
     void Write(const QByteArray &s);
     void WriteLn(const QByteArray &s);
+    // How text written from now on is read; what is drawn stays.
+    void SetCodePage(TCodePage codePage);
+    TCodePage CodePage() const;
 
     int CursorX() const;
     int CursorY() const;

@@ -242,6 +242,19 @@ int Utf8SequenceAt(QByteArrayView s, char32_t *character)
     return length;
 }
 
+qsizetype Utf8CutOffTail(QByteArrayView s)
+{
+    const qsizetype size = s.size();
+    for (qsizetype n = 1; n <= 3 && n <= size; ++n) {
+        const auto b = static_cast<unsigned char>(s[size - n]);
+        if (b < 0x80)
+            return 0;
+        if (b >= 0xC0)
+            return Utf8SequenceAt(s.sliced(size - n), nullptr) == 0 ? n : 0;
+    }
+    return 0;
+}
+
 int CharacterCells(char32_t c)
 {
     if (c < 0x1100)
@@ -265,10 +278,9 @@ int CharacterCells(char32_t c)
         {0x1F7E0, 0x1F7EB}, {0x1F90C, 0x1F9FF}, {0x1FA70, 0x1FAFF}, {0x20000, 0x2FFFD},
         {0x30000, 0x3FFFD},
     };
-    const auto *found = std::upper_bound(std::begin(Wide), std::end(Wide), c,
-                                         [](char32_t v, const auto &range) {
-                                             return v < range.first;
-                                         });
+    const auto *found = std::upper_bound(
+        std::begin(Wide), std::end(Wide), c,
+        [](char32_t v, const auto &range) { return v < range.first; });
     if (found == std::begin(Wide))
         return 1;
     return c <= std::prev(found)->second ? 2 : 1;
@@ -277,8 +289,7 @@ int CharacterCells(char32_t c)
 bool ValidInCodePage(const QByteArray &bytes, TCodePage codePage)
 {
     const QString text = FromCodePageExact(bytes, codePage);
-    return std::none_of(text.cbegin(), text.cend(),
-                        [](QChar c) { return IsRawByte(c.unicode()); });
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return IsRawByte(c.unicode()); });
 }
 
 QByteArray ToCodePage(const QString &text, TCodePage codePage)

@@ -47,6 +47,10 @@ bool ValidInCodePage(const QByteArray &bytes, TCodePage codePage);
 // or the start of an overlong form, a surrogate or a value above U+10FFFF.
 int Utf8SequenceAt(QByteArrayView s, char32_t *character);
 
+// Bytes at the end of s that begin a UTF-8 sequence still to be completed (0 to 3): whoever
+// reads in pieces keeps them for the next piece.
+qsizetype Utf8CutOffTail(QByteArrayView s);
+
 // Cells of a fixed-pitch text view that a character takes: 2 for East Asian wide characters
 // (Hangul, CJK, full-width forms, most emoji), 1 for every other.
 int CharacterCells(char32_t character);

@@ -120,15 +120,35 @@ void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TC
     FCellsPending = true;
     const auto *data = reinterpret_cast<const quint8 *>(bytes.data());
     const qsizetype size = bytes.size();
+    if (FCodePage == TCodePage::Utf8) {
+        for (qsizetype i = 0; i < size && col < FCols; ++i, ++col) {
+            const quint8 b = data[i];
+            char32_t c = 0;
+            const int length = b < 0x80 ? -1 : Utf8SequenceAt(bytes.sliced(i), &c);
+            if (length <= 0) {
+                cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation, 0};
+                continue;
+            }
+            i += length - 1;
+            if (CharacterCells(c) == 1) {
+                cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation, c};
+                continue;
+            }
+            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Lead, generation, c};
+            if (++col < FCols)
+                cells[col] = TCrtCell{text, back, b, 0, TCellKind::Trail, generation, c};
+        }
+        return;
+    }
     for (qsizetype i = 0; i < size && col < FCols; ++i, ++col) {
         const quint8 b = data[i];
         if (IsLeadByte(b) && i + 1 < size && IsTrailByte(data[i + 1])) {
             const quint8 t = data[++i];
-            cells[col] = TCrtCell{text, back, b, t, TCellKind::Lead, generation};
+            cells[col] = TCrtCell{text, back, b, t, TCellKind::Lead, generation, 0};
             if (++col < FCols)
-                cells[col] = TCrtCell{text, back, b, t, TCellKind::Trail, generation};
+                cells[col] = TCrtCell{text, back, b, t, TCellKind::Trail, generation, 0};
         } else {
-            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation};
+            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation, 0};
         }
     }
 }

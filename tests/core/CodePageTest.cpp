@@ -132,12 +132,9 @@ constexpr TCodePage Utf8 = TCodePage::Utf8;
 TEST(CodePageUtf8, RoundTrip)
 {
     const std::vector<TRoundTripCase> cases = {
-        {u"ABC"_s, "41 42 43"},
-        {u"한글 OK"_s, "ED 95 9C EA B8 80 20 4F 4B"},
-        {u"café"_s, "63 61 66 C3 A9"},
-        {u"€"_s, "E2 82 AC"},
-        {u"😀"_s, "F0 9F 98 80"},
-        {u"\U0010FFFF"_s, "F4 8F BF BF"},
+        {u"ABC"_s, "41 42 43"},        {u"한글 OK"_s, "ED 95 9C EA B8 80 20 4F 4B"},
+        {u"café"_s, "63 61 66 C3 A9"}, {u"€"_s, "E2 82 AC"},
+        {u"😀"_s, "F0 9F 98 80"},       {u"\U0010FFFF"_s, "F4 8F BF BF"},
     };
     for (const TRoundTripCase &c : cases) {
         SCOPED_TRACE(c.bytesHex);
@@ -193,11 +190,11 @@ TEST(CodePageUtf8, SequenceAtTellsCompleteCutOffAndInvalid)
         int length;
         char32_t character;
     } cases[] = {
-        {"C3 A9", 2, 0xE9},   {"ED 95 9C", 3, 0xD55C},  {"F0 9F 98 80", 4, 0x1F600},
-        {"ED 95", 0, 0},      {"F0 9F 98", 0, 0},       {"F0", 0, 0},
-        {"41", -1, 0},        {"80", -1, 0},            {"C1 81", -1, 0},
-        {"E0 9F 80", -1, 0},  {"ED A0 80", -1, 0},      {"F4 90 80 80", -1, 0},
-        {"E2 82 41", -1, 0},  {"C3 A9 41", 2, 0xE9},
+        {"C3 A9", 2, 0xE9},  {"ED 95 9C", 3, 0xD55C}, {"F0 9F 98 80", 4, 0x1F600},
+        {"ED 95", 0, 0},     {"F0 9F 98", 0, 0},      {"F0", 0, 0},
+        {"41", -1, 0},       {"80", -1, 0},           {"C1 81", -1, 0},
+        {"E0 9F 80", -1, 0}, {"ED A0 80", -1, 0},     {"F4 90 80 80", -1, 0},
+        {"E2 82 41", -1, 0}, {"C3 A9 41", 2, 0xE9},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytesHex);
@@ -207,6 +204,23 @@ TEST(CodePageUtf8, SequenceAtTellsCompleteCutOffAndInvalid)
         if (c.length > 0) {
             EXPECT_EQ(character, c.character);
         }
+    }
+}
+
+TEST(CodePageUtf8, CutOffTailIsTheStartOfAnUnfinishedSequence)
+{
+    const struct
+    {
+        const char *bytesHex;
+        qsizetype tail;
+    } cases[] = {
+        {"", 0},         {"41", 0},          {"41 ED", 1},       {"41 ED 95", 2},
+        {"ED 95 9C", 0}, {"F0 9F 98", 3},    {"F0 9F 98 80", 0}, {"41 80", 0},
+        {"41 C0", 0},    {"E2 82 41 E2", 1}, {"80 80 80", 0},    {"ED A0", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytesHex);
+        EXPECT_EQ(Utf8CutOffTail(Hex(c.bytesHex)), c.tail);
     }
 }
 
