@@ -91,7 +91,12 @@ void TfrmMonitor::LoadSendItem()
 {
     const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
     const bool stored = QFileInfo::exists(name);
-    QString text = LoadSendItemText(name);
+    bool valid = true;
+    QString text = LoadSendItemText(name, FCodePage, &valid);
+    if (!valid)
+        Report(u"Send item %1 (\"%2\") is not written in code page %3: the bytes that are no "
+               u"character there are shown as placeholders and saved back unchanged."_s.arg(
+                   QString::number(FSendItemNo), name, QString::number(int(FCodePage))));
     text.replace(u"\r\n"_s, u"\n"_s);
     if (text != FUi.memModify->toPlainText())
         FUi.memModify->setPlainText(text);
@@ -110,6 +115,6 @@ void TfrmMonitor::SaveSendItem()
         return;
     QString text = shown;
     text.replace(u"\n"_s, u"\r\n"_s);
-    SaveSendItemText(name, text);
+    SaveSendItemText(name, text, FCodePage);
     FSendItemText = shown;
 }
