@@ -14,6 +14,7 @@ QMenu *AddCodePageMenu(QMenu *menu, TfrmMonitor *monitor)
 {
     QMenu *submenu = menu->addMenu(u"Code page"_s);
     submenu->setObjectName(u"mnCodePage"_s);
+    submenu->setAccessibleName(submenu->title());
     auto *group = new QActionGroup(submenu);
     group->setExclusive(true);
     const struct
@@ -52,6 +53,7 @@ void AttachCodePageMenu(QWidget *widget, TfrmMonitor *monitor)
 {
     auto *menu = new QMenu(widget);
     menu->setObjectName(u"popCodePage"_s);
+    menu->setAccessibleName(u"Code page"_s);
     AddCodePageMenu(menu, monitor);
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(widget, &QWidget::customContextMenuRequested, menu,

@@ -93,6 +93,10 @@ void TfrmMonitor::LoadSendItem()
     const bool stored = QFileInfo::exists(name);
     bool valid = true;
     QString text = LoadSendItemText(name, FCodePage, &valid);
+    // In the Korean code page bytes it cannot read were always kept without a word; there only
+    // a file that reads as UTF-8 is evidently written in the other code page.
+    if (!valid && FCodePage == TCodePage::Korean)
+        valid = !ValidInCodePage(ToCodePage(text, FCodePage), TCodePage::Utf8);
     if (!valid)
         Report(u"Send item %1 (\"%2\") is not written in code page %3: the bytes that are no "
                u"character there are shown as placeholders and saved back unchanged."_s.arg(

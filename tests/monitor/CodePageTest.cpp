@@ -130,6 +130,17 @@ TEST_F(CodePage, SendItemOfTheOtherCodePageLoadsWithANote)
     frame->SelectSendItem(2);
     EXPECT_EQ(Find<QPlainTextEdit>(*frame, "memModify")->toPlainText(), u"한글 OK"_s);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+
+    // A UTF-8 item in the Korean code page: "글" is no CP949 text there (0xB8 0x80 is no pair).
+    file.open(QIODevice::WriteOnly);
+    file.write("\xEA\xB8\x80");
+    file.close();
+    frame->SelectSendItem(1);
+    frame->SelectSendItem(2);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains(u"949"_s)) << errors.front().toStdString();
+    frame->SelectSendItem(1);
+    EXPECT_EQ(ReadFile(u"SendItem02.txt"_s).toHex(' '), "ea b8 80");
 }
 
 TEST_F(CodePage, MenuTicksTheMonitorsCodePageAndChoosesAnother)
