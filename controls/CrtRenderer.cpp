@@ -23,6 +23,8 @@ QString Decode(const QByteArray &bytes)
 
 QString GlyphText(const TCrtCell &cell)
 {
+    if (cell.Character != 0)
+        return QString::fromUcs4(&cell.Character, 1);
     if (cell.Kind == TCellKind::Lead || cell.Kind == TCellKind::Trail) {
         const char pair[2] = {char(cell.Byte1), char(cell.Byte2)};
         return Decode(QByteArray(pair, 2));
@@ -89,13 +91,18 @@ QImage TCrtRenderer::MakeTile(const TCrtCell &cell) const
 const QImage &TCrtRenderer::Tile(const TCrtCell &cell)
 {
     TColourTiles &tiles = Colours(cell.Text, cell.Back);
-    if (cell.Kind == TCellKind::Single) {
+    if (cell.Kind == TCellKind::Single && cell.Character == 0) {
         QImage &tile = tiles.Singles[cell.Byte1];
         if (tile.isNull())
             tile = MakeTile(cell);
         return tile;
     }
-    const quint16 key = quint16((cell.Byte1 << 8) | cell.Byte2);
+    // Korean pairs by their two bytes; UTF-8 characters by their value, marked apart from
+    // the pairs and by width.
+    const bool pair = cell.Kind != TCellKind::Single;
+    const quint32 key = cell.Character != 0
+        ? cell.Character | 0x80000000u | (pair ? 0x40000000u : 0u)
+        : quint32((cell.Byte1 << 8) | cell.Byte2);
     auto found = tiles.Pairs.find(key);
     if (found != tiles.Pairs.end())
         return found->second;

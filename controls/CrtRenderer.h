@@ -28,13 +28,13 @@ public:
 
 private:
     // Ready-drawn boxes of one pair of colours: single bytes by value, two-byte characters
-    // by their bytes.
+    // by their bytes, UTF-8 characters by their value (see Tile).
     struct TColourTiles
     {
         TColor Text = 0;
         TColor Back = 0;
         std::array<QImage, 256> Singles;
-        std::unordered_map<quint16, QImage> Pairs;
+        std::unordered_map<quint32, QImage> Pairs;
     };
 
     TColourTiles &Colours(TColor text, TColor back);

@@ -56,8 +56,9 @@ void TCrtText::Apply(const TCrtScreen &screen)
         for (int col = 0; col < FCols; ++col) {
             const TCrtCell &cell = screen.Cell(col, row);
             if (cell.Kind != TCellKind::Empty)
-                FCells[size_t(row) * size_t(FCols) + size_t(col)] = {
-                    cell.Byte1, cell.Byte2, cell.Kind, cell.SourceByte, cell.Source};
+                FCells[size_t(row) * size_t(FCols) + size_t(col)] = {cell.Byte1,  cell.Byte2,
+                                                                     cell.Kind,   cell.SourceByte,
+                                                                     cell.Source, cell.Character};
         }
     }
 }
@@ -67,6 +68,8 @@ QString TCrtText::CellText(int row, int col) const
     if (row < 0 || row >= FRows || col < 0 || col >= FCols)
         return QStringLiteral(" ");
     const TTextCell &cell = At(row, col);
+    if (cell.Character != 0 && cell.Kind != TCellKind::Trail)
+        return QString::fromUcs4(&cell.Character, 1);
     switch (cell.Kind) {
     case TCellKind::Empty:
         return QStringLiteral(" ");
@@ -108,6 +111,16 @@ QByteArray TCrtText::Bytes(int fromRow, int fromCol, int toRow, int toCol, bool 
         const TTextCell &cell = FCells[size_t(i)];
         if (cell.Kind == TCellKind::Empty)
             continue;
+        if (cell.Character != 0) {
+            // A UTF-8 character gives its bytes once, from whichever of its cells comes first
+            // (a valid sequence encodes back to the very bytes it was read from).
+            const bool leadTaken = cell.Kind == TCellKind::Trail && i != first && i % FCols != 0
+                && FCells[size_t(i - 1)].Kind == TCellKind::Lead;
+            if (!leadTaken && (cell.Source >= 0 || unmarked))
+                out.append(QString::fromUcs4(&cell.Character, 1).toUtf8());
+            lastSource = cell.Source;
+            continue;
+        }
         if (cell.Source >= 0) {
             // The cells of one data byte ("0d", " 41") give it once.
             if (cell.Source != lastSource)

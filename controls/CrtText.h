@@ -35,6 +35,7 @@ private:
         TCellKind Kind = TCellKind::Empty;
         quint8 SourceByte = 0;
         qint64 Source = -1;
+        char32_t Character = 0;
     };
     void Resize(int rows, int cols);
     const TTextCell &At(int row, int col) const;

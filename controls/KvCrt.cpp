@@ -141,6 +141,16 @@ void TkvCrt::Write(const QByteArray &s)
     RequestRepaint();
 }
 
+void TkvCrt::SetCodePage(TCodePage codePage)
+{
+    FLayout.SetCodePage(codePage);
+}
+
+TCodePage TkvCrt::CodePage() const
+{
+    return FLayout.CodePage();
+}
+
 void TkvCrt::WriteLn(const QByteArray &s)
 {
     TCrtLayout &layout = Layout();
@@ -347,7 +357,7 @@ QString TkvCrt::SelectedText() const
         return hex;
     }
     try {
-        return FromCodePage(bytes);
+        return FromCodePage(bytes, CodePage());
     } catch (const std::exception &) {
         return QString::fromLatin1(bytes); // the system lacks the code page's converter
     }

@@ -49,6 +49,9 @@ public:
     void WriteLn(const QByteArray &s);
     // As Write, with the cells marked as standing for the data bytes of `source`.
     void Write(const QByteArray &s, const TCrtSource &source);
+    // How text written from now on is read; what is drawn stays.
+    void SetCodePage(TCodePage codePage);
+    TCodePage CodePage() const;
 
     int CursorX() const;
     int CursorY() const;

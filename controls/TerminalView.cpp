@@ -242,12 +242,12 @@ QByteArray TAdTerminal::BytesOfKey(const QKeyEvent *event)
         if (c != 0)
             return FEngine.CharSequence(c, mods & (TermModAlt | TermModCtrl));
         if (!text.isEmpty() && text != u"\x7f"_s)
-            return alt + TTerminalEngine::TextToBytes(text);
+            return alt + TTerminalEngine::TextToBytes(text, FEngine.CodePage());
         return {};
     }
     if (text.isEmpty() || text == u"\x7f"_s)
         return {};
-    return TTerminalEngine::TextToBytes(text);
+    return TTerminalEngine::TextToBytes(text, FEngine.CodePage());
 }
 
 void TAdTerminal::keyPressEvent(QKeyEvent *event)

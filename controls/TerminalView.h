@@ -34,6 +34,8 @@ public:
 
     // Shows bytes as if received.
     void WriteBytes(const QByteArray &bytes);
+    // How received bytes are read and typed text is written from now on.
+    void SetCodePage(TCodePage codePage) { FEngine.SetCodePage(codePage); }
     const TTerminalEngine &Engine() const { return FEngine; }
 
     // Selection of screen cells in reading order, from where a drag began to where it is. It

@@ -32,6 +32,11 @@ TCrtLayout::TCrtLayout(bool scrolls)
     FScreen.Fill(FColor);
 }
 
+void TCrtLayout::SetCodePage(TCodePage codePage)
+{
+    FScreen.SetCodePage(codePage);
+}
+
 void TCrtLayout::FontChanged(int charWidth, int charHeight, int externalLeading)
 {
     FCharWidth = std::max(charWidth, 1);
@@ -134,6 +139,20 @@ void TCrtLayout::WriteText(QByteArrayView s)
             FCursorX = 0;
             SetCursorY(Step(FCursorY, 1));
         }
+        if (FScreen.CodePage() == TCodePage::Utf8) {
+            int cells = 0;
+            const qsizetype take = Utf8RowPiece(s, cells);
+            DrawAtCursor(s.first(take));
+            s = s.sliced(take);
+            if (!s.isEmpty() && s.front() == 13) {
+                s = s.sliced(1);
+                FCursorX = 0;
+                SetCursorY(Step(FCursorY, 1));
+            } else {
+                FCursorX += cells;
+            }
+            continue;
+        }
         qsizetype n = FManyCol - FCursorX;
         if (n > s.size())
             n = s.size();
@@ -153,4 +172,30 @@ void TCrtLayout::WriteText(QByteArrayView s)
             FCursorX += int(n);
         }
     }
+}
+
+qsizetype TCrtLayout::Utf8RowPiece(QByteArrayView s, int &cells) const
+{
+    // Characters up to a carriage return or until the row is full; the last one may end one
+    // cell past the edge, drawn whole rather than split.
+    const int room = FManyCol - FCursorX;
+    const auto *data = reinterpret_cast<const quint8 *>(s.data());
+    const qsizetype size = s.size();
+    qsizetype take = 0;
+    cells = 0;
+    while (take < size && cells < room) {
+        const quint8 b = data[take];
+        if (b == 13)
+            break;
+        char32_t c = 0;
+        const int length = b < 0x80 ? -1 : Utf8SequenceAt(s.sliced(take), &c);
+        if (length > 0) {
+            take += length;
+            cells += CharacterCells(c);
+        } else {
+            ++take;
+            ++cells;
+        }
+    }
+    return take;
 }

@@ -26,6 +26,14 @@ public:
 
     bool Scrolls() const { return FScrolls; }
 
+    // How written bytes become cells; Korean (code page 949) unless told. In UTF-8 a
+    // character takes the cells of its width, and a wide one is never split at the row's
+    // end, as a Korean two-byte character is not: it is drawn whole, one cell past the edge.
+    // A byte that starts no character takes one cell, as does a sequence cut off at the end
+    // of a write: whoever writes keeps a sequence whole.
+    void SetCodePage(TCodePage codePage);
+    TCodePage CodePage() const { return FScreen.CodePage(); }
+
     // The font was measured: cell width, character height and external leading.
     // Recomputes the grid with margins of 9 and 8 pixels.
     void FontChanged(int charWidth, int charHeight, int externalLeading);
@@ -59,6 +67,8 @@ public:
 
 private:
     void WriteText(QByteArrayView s);
+    // The bytes of s that fill the rest of the row in UTF-8, and the cells they take.
+    qsizetype Utf8RowPiece(QByteArrayView s, int &cells) const;
     void ScrollBy(qint64 rows);
     void DrawAtCursor(QByteArrayView s);
     void UpdateScreenGeometry();

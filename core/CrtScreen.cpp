@@ -128,18 +128,45 @@ void TCrtScreen::TextOut(int col, int row, QByteArrayView bytes, TColor text, TC
         cell.Source = source->FFirst + k;
         cell.SourceByte = quint8(source->FBytes[k]);
     };
+    if (FCodePage == TCodePage::Utf8) {
+        // A character's cells all stand for the byte its sequence starts at.
+        for (qsizetype i = 0; i < size && col < FCols; ++i, ++col) {
+            const quint8 b = data[i];
+            char32_t c = 0;
+            const int length = b < 0x80 ? -1 : Utf8SequenceAt(bytes.sliced(i), &c);
+            if (length <= 0) {
+                cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation, 0};
+                mark(cells[col], i);
+                continue;
+            }
+            const qsizetype start = i;
+            i += length - 1;
+            if (CharacterCells(c) == 1) {
+                cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation, c};
+                mark(cells[col], start);
+                continue;
+            }
+            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Lead, generation, c};
+            mark(cells[col], start);
+            if (++col < FCols) {
+                cells[col] = TCrtCell{text, back, b, 0, TCellKind::Trail, generation, c};
+                mark(cells[col], start);
+            }
+        }
+        return;
+    }
     for (qsizetype i = 0; i < size && col < FCols; ++i, ++col) {
         const quint8 b = data[i];
         if (IsLeadByte(b) && i + 1 < size && IsTrailByte(data[i + 1])) {
             const quint8 t = data[++i];
-            cells[col] = TCrtCell{text, back, b, t, TCellKind::Lead, generation};
+            cells[col] = TCrtCell{text, back, b, t, TCellKind::Lead, generation, 0};
             mark(cells[col], i - 1);
             if (++col < FCols) {
-                cells[col] = TCrtCell{text, back, b, t, TCellKind::Trail, generation};
+                cells[col] = TCrtCell{text, back, b, t, TCellKind::Trail, generation, 0};
                 mark(cells[col], i);
             }
         } else {
-            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation};
+            cells[col] = TCrtCell{text, back, b, 0, TCellKind::Single, generation, 0};
             mark(cells[col], i);
         }
     }

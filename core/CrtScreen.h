@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodePage.h"
 #include "core/TColor.h"
 
 #include <QByteArrayView>
@@ -7,8 +8,9 @@
 
 #include <vector>
 
-// What a cell of the text view holds: one byte of text, or one half of a two-byte
-// character of the Korean code page drawn as a single glyph over two cells.
+// What a cell of the text view holds: one byte of text, a narrow UTF-8 character, or one
+// half of a wide character (a two-byte character of the Korean code page, or a wide UTF-8
+// character) drawn as a single glyph over two cells.
 enum class TCellKind : quint8 { Empty, Single, Lead, Trail };
 
 struct TCrtCell
@@ -18,7 +20,8 @@ struct TCrtCell
     quint8 Byte1 = 0; // the byte, or the first byte of a two-byte character
     quint8 Byte2 = 0; // the second byte of a two-byte character
     TCellKind Kind = TCellKind::Empty;
-    quint8 Generation = 0; // the cell holds something only while this is its row's
+    quint8 Generation = 0;  // the cell holds something only while this is its row's
+    char32_t Character = 0; // the character of a UTF-8 sequence; 0 for the bytes above
     quint8 SourceByte = 0;
     qint64 Source = -1; // the data byte the cell stands for; -1 for none (see TCrtSource)
 };
@@ -69,9 +72,14 @@ public:
     void Fill(TColor color);
     // Moves the picture up by whole rows; the strip left at the bottom takes the background.
     void ScrollUp(qint64 rows);
-    // One text-out call at a cell: a Korean lead byte followed by a trail byte is one glyph
-    // over two cells; every other byte takes one cell. `source`, when given, is where the
-    // write that `bytes` begins at index `sourceIndex` came from.
+    // How TextOut reads bytes; Korean unless told.
+    void SetCodePage(TCodePage codePage) { FCodePage = codePage; }
+    TCodePage CodePage() const { return FCodePage; }
+
+    // One text-out call at a cell. In the Korean code page a lead byte followed by a trail
+    // byte is one glyph over two cells; in UTF-8 a valid sequence is one character over the
+    // cells it takes (CharacterCells). Every other byte takes one cell. `source`, when given,
+    // is where the write that `bytes` begins at index `sourceIndex` came from.
     void TextOut(int col, int row, QByteArrayView bytes, TColor text, TColor back,
                  const TCrtSource *source = nullptr, qsizetype sourceIndex = 0);
 
@@ -112,6 +120,7 @@ private:
     std::vector<char> FRowPending; // by storage row
     std::vector<quint8> FRowGeneration;
     bool FCellsPending = false;
+    TCodePage FCodePage = TCodePage::Korean;
 
     bool FFillPending = false;
     TColor FBackground = 0;

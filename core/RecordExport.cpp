@@ -108,7 +108,8 @@ bool WriteHexDump(const TReceiveRecord &record, QIODevice &out, qint64 from, qin
     return WriteAll(out, batch);
 }
 
-bool WriteText(const TReceiveRecord &record, QIODevice &out, qint64 from, qint64 to)
+bool WriteText(const TReceiveRecord &record, QIODevice &out, qint64 from, qint64 to,
+               TCodePage codePage)
 {
     // Decoded as one stream so that a character split between two reads stays whole.
     from = std::max(from, record.BeginOffset());
@@ -121,7 +122,7 @@ bool WriteText(const TReceiveRecord &record, QIODevice &out, qint64 from, qint64
         if (chunk.FDirection == TRecordDirection::Received)
             received += record.Bytes(std::max(from, chunk.FOffset), std::min(to, chunk.End()));
     }
-    return WriteAll(out, FromCodePage(received).toUtf8());
+    return WriteAll(out, FromCodePage(received, codePage).toUtf8());
 }
 
 namespace {

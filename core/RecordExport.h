@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodePage.h"
 #include "core/ReceiveRecord.h"
 
 #include <QByteArray>
@@ -34,7 +35,8 @@ bool WriteHexDump(const TReceiveRecord &record, QIODevice &out, qint64 from = 0,
                   qint64 to = std::numeric_limits<qint64>::max());
 // The received bytes, decoded through the code page, as UTF-8. Sent frames are left out.
 bool WriteText(const TReceiveRecord &record, QIODevice &out, qint64 from = 0,
-               qint64 to = std::numeric_limits<qint64>::max());
+               qint64 to = std::numeric_limits<qint64>::max(),
+               TCodePage codePage = TCodePage::Korean);
 
 // A line read back from a dump, with or without offsets; FOffset is -1 when the line has none.
 struct TDumpLine

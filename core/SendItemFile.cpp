@@ -106,12 +106,15 @@ void SaveSendItemFile(const QString &path, const QByteArray &bytes)
         fail();
 }
 
-QString LoadSendItemText(const QString &path)
+QString LoadSendItemText(const QString &path, TCodePage codePage, bool *valid)
 {
-    return FromCodePageExact(LoadSendItemFile(path));
+    const QByteArray bytes = LoadSendItemFile(path);
+    if (valid)
+        *valid = ValidInCodePage(bytes, codePage);
+    return FromCodePageExact(bytes, codePage);
 }
 
-void SaveSendItemText(const QString &path, const QString &text)
+void SaveSendItemText(const QString &path, const QString &text, TCodePage codePage)
 {
-    SaveSendItemFile(path, ToCodePage(text));
+    SaveSendItemFile(path, ToCodePage(text, codePage));
 }

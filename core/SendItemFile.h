@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CodePage.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -35,10 +37,14 @@ QByteArray LoadSendItemFile(const QString &path);
 // or the new one. Throws TSendItemFileError, also when the name holds no regular file.
 void SaveSendItemFile(const QString &path, const QByteArray &bytes);
 
-// The item as text, through the code page; bytes the code page cannot decode are kept
-// (see FromCodePageExact), so saving the text unchanged writes the same bytes back.
-QString LoadSendItemText(const QString &path);
-void SaveSendItemText(const QString &path, const QString &text);
+// The item as text, through the monitor's code page; bytes the code page cannot decode are
+// kept (see FromCodePageExact), so saving the text unchanged writes the same bytes back.
+// *valid (when given) tells whether every byte was part of a character: a file written in
+// the other code page is not, and its text is then not what the file was written as.
+QString LoadSendItemText(const QString &path, TCodePage codePage = TCodePage::Korean,
+                         bool *valid = nullptr);
+void SaveSendItemText(const QString &path, const QString &text,
+                      TCodePage codePage = TCodePage::Korean);
 
 // Every lone CR and every lone LF becomes CR LF; CR LF stays as it is.
 QByteArray WithCrLfLineBreaks(const QByteArray &bytes);

@@ -13,6 +13,7 @@
 #include "core/ProjectInc.h"
 #include "core/ProtocolItems.h"
 #include "core/SendText.h"
+#include "monitor/CodePageMenu.h"
 #include "monitor/MonitorLink.h"
 #include "monitor/ReceiveMenu.h"
 #include "monitor/ReceiveViews.h"
@@ -34,6 +35,8 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +56,8 @@ QString SectionName(int tag)
     return u"comport"_s + QString::number(tag);
 }
 
+const QString CodePageKey = u"Code page"_s;
+
 } // namespace
 
 TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
@@ -71,6 +76,8 @@ TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
     FReceiveMenu->AttachTerminal(FUi.apdTerminal);
     connect(FReceiveMenu, &TReceiveMenu::Failed, this, &TfrmMonitor::Report);
     connect(FReceiveMenu, &TReceiveMenu::CaptureChanged, this, &TfrmMonitor::UpdateCaption);
+    FReceiveMenu->Menu()->addSeparator();
+    AddCodePageMenu(FReceiveMenu->Menu(), this);
     FProtocolBoxes = {FUi.chk1, FUi.chk2, FUi.chk3, FUi.chk4, FUi.chk5};
     FSaveTimer = new QTimer(this);
     FSaveTimer->setObjectName(u"tmrSaveSendItem"_s);
@@ -81,6 +88,7 @@ TfrmMonitor::TfrmMonitor(int tag, QWidget *parent)
     FRefreshTimer->setSingleShot(true);
     FRefreshTimer->setInterval(RefreshDelay);
     ConnectSignals();
+    // Until the views have a context menu of their own, the caption offers the code page.
 }
 
 TfrmMonitor::~TfrmMonitor()
@@ -284,6 +292,8 @@ void TfrmMonitor::LoadSettings()
     FUi.SetViewsAlignedRight(left);
 
     FLink->apdLights->SetComPort(FLink->portCom);
+    ApplyCodePage(CodePageOf(FLink->ReadSetting(CodePageKey, int(TCodePage::Korean)))
+                      .value_or(TCodePage::Korean));
     Guard([this] { LoadSendItem(); });
 
     FLink->LoadLineSettings([this](const std::exception &e) { Report(ErrorText(e)); });
@@ -299,6 +309,31 @@ void TfrmMonitor::LoadSettings()
     UpdateSendActions();
     for (const QString &text : std::as_const(errors))
         Q_EMIT ErrorRaised(text);
+}
+
+void TfrmMonitor::ApplyCodePage(TCodePage codePage)
+{
+    FCodePage = codePage;
+    FViews->SetCodePage(codePage);
+    FUi.apdTerminal->SetCodePage(codePage);
+    FReceiveMenu->SetCodePage(codePage);
+}
+
+void TfrmMonitor::SetCodePage(int codePage)
+{
+    const std::optional<TCodePage> known = CodePageOf(codePage);
+    if (!known)
+        throw std::invalid_argument("Code page " + std::to_string(codePage)
+                                    + " is neither 949 nor 65001");
+    ApplyCodePage(*known);
+    // The send box keeps its text; its bytes are those of the new code page.
+    RefreshSendData();
+    FLink->WriteSetting(CodePageKey, codePage);
+}
+
+void TfrmMonitor::mnCodePageClick(int codePage)
+{
+    Guard([this, codePage] { SetCodePage(codePage); });
 }
 
 void TfrmMonitor::SaveSettings()
@@ -417,7 +452,7 @@ void TfrmMonitor::RefreshSendData()
     text.remove(QLatin1Char('\n'));
     text.remove(QLatin1Char('\r'));
     const bool empty = text.isEmpty();
-    FSendData = empty ? QByteArray() : ParseSendText(ToCodePage(text));
+    FSendData = empty ? QByteArray() : ParseSendText(ToCodePage(text, FCodePage));
     for (const TGridCellText &cell : CheckSumTableCells(FSendData, empty))
         FUi.grdCheckSum->SetCell(cell.col, cell.row, cell.text);
 }

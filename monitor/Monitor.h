@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodePage.h"
 #include "core/TColor.h"
 #include "monitor/MonitorUi.h"
 #include "monitor/SendMenus.h"
@@ -83,6 +84,14 @@ public:
     // send box as it was, and throws.
     void SelectSendItem(int itemNo);
 
+    // The code page of the monitor's text: 949 (Korean, the default) or 65001 (UTF-8). Setting
+    // it applies it at once to the text and terminal views, the send box and the send items,
+    // and stores it as "Code page"; it throws for any other number and when the settings file
+    // cannot be written. mnCodePageClick does the same and announces a failure instead.
+    void SetCodePage(int codePage);
+    int CodePage() const { return int(FCodePage); }
+    void mnCodePageClick(int codePage);
+
     // The bytes of the send box; for a text longer than LargeSendText characters, as of the last
     // pause in typing (a send always uses the current text).
     const QByteArray &SendData() const { return FSendData; }
@@ -116,6 +125,7 @@ Q_SIGNALS:
 
 private:
     void LoadSettings();
+    void ApplyCodePage(TCodePage codePage);
     // Runs one step; a failure is announced and the caller goes on.
     bool Guard(const std::function<void()> &step);
     // Announces a failure, or collects it while an operation runs.
@@ -166,6 +176,7 @@ private:
     TMonitorLink *FLink = nullptr;
     std::array<QComboBox *, 5> FProtocolBoxes{};
     QByteArray FSendData;
+    TCodePage FCodePage = TCodePage::Korean;
     int FSendItemNo = 1;
     // The send box text as last loaded or saved for FSendItemNo; nullopt while the item has no
     // file yet.

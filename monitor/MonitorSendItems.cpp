@@ -92,7 +92,16 @@ void TfrmMonitor::LoadSendItem()
 {
     const QString name = SendItemFileName(ProgramDir(), FTag, FSendItemNo);
     const bool stored = QFileInfo::exists(name);
-    QString text = LoadSendItemText(name);
+    bool valid = true;
+    QString text = LoadSendItemText(name, FCodePage, &valid);
+    // In the Korean code page bytes it cannot read were always kept without a word; there only
+    // a file that reads as UTF-8 is evidently written in the other code page.
+    if (!valid && FCodePage == TCodePage::Korean)
+        valid = !ValidInCodePage(ToCodePage(text, FCodePage), TCodePage::Utf8);
+    if (!valid)
+        Report(u"Send item %1 (\"%2\") is not written in code page %3: the bytes that are no "
+               u"character there are shown as placeholders and saved back unchanged."_s.arg(
+                   QString::number(FSendItemNo), name, QString::number(int(FCodePage))));
     text.replace(u"\r\n"_s, u"\n"_s);
     if (text != FUi.memModify->SendText())
         FUi.memModify->SetSendText(text);
@@ -111,6 +120,6 @@ void TfrmMonitor::SaveSendItem()
         return;
     QString text = shown;
     text.replace(u"\n"_s, u"\r\n"_s);
-    SaveSendItemText(name, text);
+    SaveSendItemText(name, text, FCodePage);
     FSendItemText = shown;
 }

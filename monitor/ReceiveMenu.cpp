@@ -58,10 +58,10 @@ QString HexText(const QByteArray &bytes)
     return hex;
 }
 
-QString CodePageText(const QByteArray &bytes)
+QString CodePageText(const QByteArray &bytes, TCodePage codePage)
 {
     try {
-        return FromCodePage(bytes);
+        return FromCodePage(bytes, codePage);
     } catch (const std::exception &) {
         return QString::fromLatin1(bytes);
     }
@@ -221,7 +221,7 @@ void TReceiveMenu::CopyAllReceived()
     const QByteArray bytes = ReceivedBytes();
     auto mime = std::make_unique<QMimeData>();
     const bool text = !FView || FView == FCrtText || FView == FTerminal;
-    mime->setText(text ? CodePageText(bytes) : HexText(bytes));
+    mime->setText(text ? CodePageText(bytes, FCodePage) : HexText(bytes));
     mime->setData(u"application/octet-stream"_s, bytes);
     QGuiApplication::clipboard()->setMimeData(mime.release());
 }
@@ -243,7 +243,7 @@ bool TReceiveMenu::SaveReceived(const QString &fileName, TSaveFormat format)
             ok = WriteHexDump(record, file);
             break;
         case TSaveFormat::Text:
-            ok = WriteText(record, file);
+            ok = WriteText(record, file, 0, std::numeric_limits<qint64>::max(), FCodePage);
             break;
         }
         ok = ok && file.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodePage.h"
 #include "core/RecordFind.h"
 #include "ports/CaptureFile.h"
 
@@ -43,6 +44,8 @@ public:
 
     // The menu itself; more actions or submenus may be added to it.
     QMenu *Menu() const { return FMenu; }
+    // How received bytes become text when copied or saved as text.
+    void SetCodePage(TCodePage codePage) { FCodePage = codePage; }
     void AddSubmenu(QMenu *submenu);
 
     QAction *actCopy = nullptr;
@@ -121,6 +124,7 @@ private:
     QByteArray ReceivedBytes() const;
 
     TMonitorLink *FLink;
+    TCodePage FCodePage = TCodePage::Korean;
     QWidget *FOwner;
     QMenu *FMenu;
     QPointer<TkvCrt> FCrtText;

@@ -78,8 +78,41 @@ void TReceiveViews::ShowReceivedData(const QByteArray &s)
     FReceivedIndex += s.size();
 }
 
+void TReceiveViews::SetCodePage(TCodePage codePage)
+{
+    FCodePage = codePage;
+    FTextTail.clear();
+    if (FCrtTR)
+        FCrtTR->SetCodePage(codePage);
+}
+
+void TReceiveViews::WriteCodes(const char *data, qsizetype size, qint64 firstIndex)
+{
+    // As in ShowText: neighbouring codes go out in one write.
+    char codes[256];
+    FCrtTR->ColorBack = CodeBack;
+    FCrtTR->ColorText = CodeText;
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype n = 0;
+        const qsizetype first = i;
+        while (i < size && n < qsizetype(sizeof codes)) {
+            PutByteCode(codes + n, quint8(data[i++]));
+            n += 2;
+        }
+        FCrtTR->Write(QByteArray::fromRawData(codes, n),
+                      TCrtSource{firstIndex + first, data + first, 2});
+    }
+    FCrtTR->ColorText = clWhite;
+    FCrtTR->ColorBack = clBlack;
+}
+
 void TReceiveViews::ShowText(const QByteArray &s)
 {
+    if (FCodePage == TCodePage::Utf8) {
+        ShowUtf8Text(s);
+        return;
+    }
     // Neighbouring codes share their colours and hold only hexadecimal digits, so they go
     // out in one write: the view lays them out exactly as one write per byte.
     const char *data = s.constData();
@@ -109,6 +142,50 @@ void TReceiveViews::ShowText(const QByteArray &s)
         }
         FCrtTR->ColorText = clWhite;
         FCrtTR->ColorBack = clBlack;
+    }
+}
+
+void TReceiveViews::ShowUtf8Text(const QByteArray &received)
+{
+    const QByteArray s = FTextTail.isEmpty() ? received : FTextTail + received;
+    // The data index of s[0]: a sequence kept back from the last read comes first.
+    const qint64 base = FReceivedIndex - FTextTail.size();
+    FTextTail.clear();
+    const QByteArrayView view(s);
+    const char *data = s.constData();
+    qsizetype size = s.size();
+    if (const qsizetype tail = Utf8CutOffTail(view); tail > 0) {
+        FTextTail = s.last(tail);
+        size -= tail;
+    }
+    // The bytes of the printable character at i, 0 for a byte shown as its code. C1 controls
+    // (U+0080..U+009F) are no more printable than C0 ones.
+    const auto printable = [&](qsizetype i) -> qsizetype {
+        const auto b = quint8(data[i]);
+        if (b < 0x80)
+            return Printable(b) ? 1 : 0;
+        char32_t c = 0;
+        const int length = Utf8SequenceAt(view.sliced(i, size - i), &c);
+        return length > 0 && c >= 0xA0 ? length : 0;
+    };
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype start = i;
+        for (qsizetype n = 0; i < size && (n = printable(i)) > 0;)
+            i += n;
+        if (i > start)
+            FCrtTR->Write(QByteArray::fromRawData(data + start, i - start),
+                          TCrtSource{base + start, data + start, 1});
+        if (i == size)
+            break;
+        start = i;
+        // A C1 control's two bytes are both codes; any other byte on its own.
+        while (i < size && printable(i) == 0) {
+            char32_t c = 0;
+            const int length = Utf8SequenceAt(view.sliced(i, size - i), &c);
+            i += length > 0 ? length : 1;
+        }
+        WriteCodes(data + start, i - start, base + start);
     }
 }
 
@@ -176,6 +253,7 @@ void TReceiveViews::InitViews()
 
 void TReceiveViews::ClearAllViews()
 {
+    FTextTail.clear();
     if (FCrtTR)
         FCrtTR->Clear();
     ResetHexView();
@@ -220,6 +298,7 @@ qsizetype TReceiveViews::GridRoom() const
 void TReceiveViews::SkipBytes(qint64 count, const QByteArray &head)
 {
     FReceivedIndex += count;
+    FTextTail.clear(); // the rest of its sequence was left out
     if (!head.isEmpty() && FGridOn && FGrdSnap)
         ShowGrid(head);
     if (FHexOn && FCrtHex) {

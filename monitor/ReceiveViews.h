@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodePage.h"
 #include "core/TColor.h"
 
 #include <QByteArray>
@@ -40,6 +41,11 @@ public:
     int SnapCol() const { return FSnapCol; }
     void SetSnapCol(int col) { FSnapCol = col; }
 
+    // How the text view reads received bytes. In the Korean code page (the default) every
+    // byte above 126 is shown as its code; in UTF-8 a complete, printable sequence is shown
+    // as its character, and one cut off at the end of a read waits for the next read.
+    void SetCodePage(TCodePage codePage);
+
     // Shows the bytes in the views that are on, in the order text, hex, grid.
     void ShowReceivedData(const QByteArray &s);
     // The running count of received bytes that reached the views, shown or skipped: the cells
@@ -67,6 +73,8 @@ public:
 
 private:
     void ShowText(const QByteArray &s);
+    void ShowUtf8Text(const QByteArray &s);
+    void WriteCodes(const char *data, qsizetype size, qint64 firstIndex);
     void ShowHex(const QByteArray &s);
     void ShowGrid(const QByteArray &s);
     void WriteHexLabel();
@@ -77,6 +85,8 @@ private:
     int FHexCount = 0;
     int FHexAddress = 0;
     int FSnapCol = 1;
+    TCodePage FCodePage = TCodePage::Korean;
+    QByteArray FTextTail; // UTF-8: the start of a sequence that the next read may complete
     TkvCrtPanel *FCrtTR;
     TkvCrtPanel *FCrtHex;
     TStringGrid *FGrdSnap;

@@ -141,13 +141,22 @@ void TTerminalEngine::SetDefaultColors(TColor fg, TColor bg)
     Damage(0, FRows, 0, FCols);
 }
 
+void TTerminalEngine::SetCodePage(TCodePage codePage)
+{
+    FCodePage = codePage;
+    FLead = 0;
+    FUtf8Tail.clear();
+}
+
 void TTerminalEngine::Feed(const QByteArray &bytes)
 {
+    if (FCodePage == TCodePage::Utf8) {
+        FeedUtf8(bytes);
+        return;
+    }
     // Plain 7-bit input, the usual case, goes to libvterm as it is.
-    const bool ascii = FLead == 0 && std::all_of(bytes.cbegin(), bytes.cend(), [](char c) {
-                           return static_cast<unsigned char>(c) < 0x80;
-                       });
-    if (ascii) {
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (FLead == 0 && std::all_of(bytes.cbegin(), bytes.cend(), ascii)) {
         if (!bytes.isEmpty())
             vterm_input_write(FVt.get(), bytes.constData(), size_t(bytes.size()));
         vterm_screen_flush_damage(FScreen);
@@ -182,6 +191,27 @@ void TTerminalEngine::Feed(const QByteArray &bytes)
     vterm_screen_flush_damage(FScreen);
 }
 
+void TTerminalEngine::FeedUtf8(const QByteArray &bytes)
+{
+    // libvterm reads UTF-8 itself but takes a sequence cut off at the end of a write as
+    // invalid: the cut-off start waits here for the rest.
+    QByteArray joined;
+    QByteArrayView input(bytes);
+    if (!FUtf8Tail.isEmpty()) {
+        joined = FUtf8Tail + bytes;
+        FUtf8Tail.clear();
+        input = joined;
+    }
+    const qsizetype tail = Utf8CutOffTail(input);
+    if (tail > 0) {
+        FUtf8Tail = input.last(tail).toByteArray();
+        input.chop(tail);
+    }
+    if (!input.isEmpty())
+        vterm_input_write(FVt.get(), input.data(), size_t(input.size()));
+    vterm_screen_flush_damage(FScreen);
+}
+
 char16_t TTerminalEngine::Cp949Pair(unsigned char lead, unsigned char trail)
 {
     if (FCp949.empty())
@@ -201,6 +231,7 @@ char16_t TTerminalEngine::Cp949Pair(unsigned char lead, unsigned char trail)
 void TTerminalEngine::Clear()
 {
     FLead = 0;
+    FUtf8Tail.clear();
     vterm_screen_reset(FScreen, 1);
     vterm_screen_flush_damage(FScreen);
     FCursorVisible = true;
@@ -412,7 +443,7 @@ QByteArray TTerminalEngine::CharSequence(char32_t c, int mods)
     return sequence;
 }
 
-QByteArray TTerminalEngine::TextToBytes(const QString &text)
+QByteArray TTerminalEngine::TextToBytes(const QString &text, TCodePage codePage)
 {
-    return ToCodePage(text);
+    return ToCodePage(text, codePage);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodePage.h"
 #include "core/TColor.h"
 
 #include <QByteArray>
@@ -96,12 +97,14 @@ enum TTermMod : int { TermModNone = 0, TermModShift = 1, TermModAlt = 2, TermMod
 
 // A VT100 screen on libvterm, without widgets: bytes in, cells out.
 //
-// The input is bytes, not UTF-8. A CP949 double-byte character is shown as one wide
-// character over two cells, as on the original's Korean systems; any other byte of 128
-// or more is shown as "?". (libvterm's own 8-bit mode would take 0x80..0x9F as C1
-// controls, and those are CP949 lead bytes: a DCS or SOS among them would swallow the
-// text that follows.) There is no scroll-back, and answers to queries such as
-// device attributes are not sent anywhere: the terminal only watches the line.
+// The input is bytes in the monitor's code page. In code page 949 (the default) a
+// double-byte character is shown as one wide character over two cells, as on the
+// original's Korean systems; any other byte of 128 or more is shown as "?". (libvterm's own
+// 8-bit mode would take 0x80..0x9F as C1 controls, and those are CP949 lead bytes: a DCS or
+// SOS among them would swallow the text that follows.) In UTF-8 the bytes go to libvterm as
+// they are, which keeps a sequence split across feeds whole. There is no scroll-back, and
+// answers to queries such as device attributes are not sent anywhere: the terminal only
+// watches the line.
 class TTerminalEngine
 {
 public:
@@ -121,6 +124,10 @@ public:
 
     int Rows() const { return FRows; }
     int Cols() const { return FCols; }
+
+    // How fed bytes are read from now on; the start of a character still waiting is dropped.
+    void SetCodePage(TCodePage codePage);
+    TCodePage CodePage() const { return FCodePage; }
 
     void Feed(const QByteArray &bytes);
     // Blanks the screen, homes the cursor and resets modes and colours.
@@ -150,8 +157,8 @@ public:
     // What an ASCII character sends with the modifiers held: Alt puts ESC before it.
     QByteArray CharSequence(char32_t c, int mods);
 
-    // Typed text as bytes for the line: CP949, "?" for what it cannot hold.
-    static QByteArray TextToBytes(const QString &text);
+    // Typed text as bytes for the line in the code page, "?" for what it cannot hold.
+    static QByteArray TextToBytes(const QString &text, TCodePage codePage = TCodePage::Korean);
 
 private:
     struct TVTermFree
@@ -161,6 +168,7 @@ private:
     // Rows and columns from start to end, end excluded.
     void Damage(int startRow, int endRow, int startCol, int endCol);
     void ApplyColors();
+    void FeedUtf8(const QByteArray &bytes);
 
     int FRows;
     int FCols;
@@ -170,7 +178,9 @@ private:
     // rest of the terminal.
     char16_t Cp949Pair(unsigned char lead, unsigned char trail);
 
+    TCodePage FCodePage = TCodePage::Korean;
     unsigned char FLead = 0;      // a CP949 lead byte waiting for its trail byte
+    QByteArray FUtf8Tail;         // the start of a UTF-8 sequence waiting for the rest
     std::vector<char16_t> FCp949; // by (lead - 0x81) * 256 + trail; see Cp949Pair()
     // Damaged columns of each row as one span [start, end); start >= end: none.
     std::vector<int> FDamageStart;

@@ -1,9 +1,12 @@
-// Feeds 64 MiB of mixed received data (printable runs, control bytes, two-byte Korean
-// characters; chunks of 1 to 4096 bytes) through the receive views with all three views
-// on, at their size in the monitor, and paints the views as the screen would, about 60
-// times a second of processing time. Prints throughput, the slowest calls and memory.
+// Feeds 64 MiB of mixed received data (printable runs, control bytes, Korean characters;
+// chunks of 1 to 4096 bytes) through the receive views with all three views on, at their
+// size in the monitor, and paints the views as the screen would, about 60 times a second of
+// processing time. Prints throughput, the slowest calls and memory.
 //
-// Usage: bench_crt [MiB]
+// In code page 65001 the data is UTF-8 (Korean, accented letters, an emoji now and then),
+// which the text view shows as text, with sequences split across chunks.
+//
+// Usage: bench_crt [MiB] [949|65001]
 
 #include "controls/KvCrtPanel.h"
 #include "controls/StringGrid.h"
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -55,8 +59,14 @@ long MaxRssKiB()
     return usage.ru_maxrss;
 }
 
+// Characters of the UTF-8 data besides ASCII: Korean, accented letters, an emoji.
+const char *const Utf8Characters[] = {
+    "\xED\x95\x9C", "\xEA\xB8\x80", "\xEA\xB0\x80", "\xEB\x82\x98", "\xEB\x8B\xA4",
+    "\xEB\x9D\xBC", "\xC3\xA9",     "\xC3\xBC",     "\xC3\xB1",     "\xF0\x9F\x98\x80",
+};
+
 // 8 MiB of received data, cycled through: runs of text, control bytes, Korean text.
-QByteArray MixedData(QRandomGenerator &random)
+QByteArray MixedData(QRandomGenerator &random, bool utf8)
 {
     static const char korean[] = "\xC7\xD1\xB1\xDB\xB0\xA1\xB3\xAA\xB4\xD9\xB6\xF3";
     QByteArray data;
@@ -74,6 +84,10 @@ QByteArray MixedData(QRandomGenerator &random)
             break;
         default:
             for (int n = random.bounded(1, 10); n > 0; --n) {
+                if (utf8) {
+                    data += Utf8Characters[random.bounded(int(std::size(Utf8Characters)))];
+                    continue;
+                }
                 const int k = 2 * random.bounded(6);
                 data += korean[k];
                 data += korean[k + 1];
@@ -91,6 +105,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const qint64 total = qint64(argc > 1 ? std::atoi(argv[1]) : 64) << 20;
+    const bool utf8 = argc > 2 && std::atoi(argv[2]) == int(TCodePage::Utf8);
 
     TkvCrtPanel crtTR;
     TkvCrtPanel crtHex;
@@ -100,12 +115,14 @@ int main(int argc, char **argv)
     grdSnap.resize(367, 72);
     TReceiveViews views(&crtTR, &crtHex, &grdSnap);
     views.InitViews();
+    if (utf8)
+        views.SetCodePage(TCodePage::Utf8);
     views.SetTextOn(true);
     views.SetHexOn(true);
     views.SetGridOn(true);
 
     QRandomGenerator random(1);
-    const QByteArray data = MixedData(random);
+    const QByteArray data = MixedData(random, utf8);
     QImage screenTR(crtTR.size(), QImage::Format_RGB32);
     QImage screenHex(crtHex.size(), QImage::Format_RGB32);
     QImage screenGrid(grdSnap.size(), QImage::Format_RGB32);
@@ -181,9 +198,10 @@ int main(int argc, char **argv)
     const long rssEnd = RssKiB();
 
     const double mb = double(fed) / 1e6;
-    std::printf("fed %lld MiB in %lld calls (chunks of 1 to 4096 bytes), %lld screen paints\n",
-                static_cast<long long>(fed >> 20), static_cast<long long>(calls),
-                static_cast<long long>(frames));
+    std::printf("code page %d: fed %lld MiB in %lld calls (chunks of 1 to 4096 bytes), %lld "
+                "screen paints\n",
+                utf8 ? 65001 : 949, static_cast<long long>(fed >> 20),
+                static_cast<long long>(calls), static_cast<long long>(frames));
     std::printf(
         "throughput: %.1f MB/s of CPU time, %.1f MB/s of wall time (views alone: %.1f MB/s)\n",
         mb / (Ms(cpu) / 1000), mb / (Ms(elapsed) / 1000), mb / (Ms(inViews) / 1000));

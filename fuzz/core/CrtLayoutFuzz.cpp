@@ -1,6 +1,7 @@
 // Random bytes written into a small text-view layout, with small and degenerate grids
-// (no column, no row, one of each), cursor moves, scrolls, clears, font and size changes.
-// It must never crash or hang, and a scrolling view's cursor must stay on the picture.
+// (no column, no row, one of each), cursor moves, scrolls, clears, font and size changes, in
+// either code page (949 or UTF-8, switched at any time). It must never crash or hang, and a
+// scrolling view's cursor must stay on the picture, at most one cell past the row's end.
 
 #include "core/CrtLayout.h"
 
@@ -54,7 +55,10 @@ void CheckScreen(const TCrtLayout &layout)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     TInput in(data, size);
-    TCrtLayout layout((in.Byte() & 1) != 0);
+    const uint8_t mode = in.Byte();
+    TCrtLayout layout((mode & 1) != 0);
+    if (mode & 2)
+        layout.SetCodePage(TCodePage::Utf8);
     layout.FontChanged(1 + in.Byte() % 8, in.Byte() % 17, in.Byte() % 4);
     layout.BoundsChanged(in.Byte() % 80, in.Byte() % 80);
 
@@ -85,7 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             layout.BoundsChanged(in.Byte() % 80, in.Byte() % 80);
             break;
         case 15:
-            if (in.Byte() % 2)
+            if (in.Byte() % 8 == 0)
+                layout.SetCodePage(layout.CodePage() == TCodePage::Utf8 ? TCodePage::Korean
+                                                                        : TCodePage::Utf8);
+            else if (in.Byte() % 2)
                 layout.FontChanged(1 + in.Byte() % 8, in.Byte() % 17, in.Byte() % 4);
             else
                 layout.Screen().ResetPending(); // the picture was painted

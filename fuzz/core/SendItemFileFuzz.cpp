@@ -1,5 +1,5 @@
 // Any bytes as a send item file: loading gives CR LF line breaks only, and the text of
-// the item saved unchanged writes back exactly the bytes loaded.
+// the item saved unchanged writes back exactly the bytes loaded, in either code page.
 #include "core/CodePage.h"
 #include "core/SendItemFile.h"
 
@@ -35,10 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (loaded[i] == '\n' && (i == 0 || loaded[i - 1] != '\r'))
             std::abort();
     }
-    const QString text = LoadSendItemText(path);
-    SaveSendItemText(path, text);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.readAll() != loaded)
-        std::abort();
+    for (const TCodePage codePage : {TCodePage::Korean, TCodePage::Utf8}) {
+        const QString text = LoadSendItemText(path, codePage);
+        SaveSendItemText(path, text, codePage);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != loaded)
+            std::abort();
+    }
     return 0;
 }

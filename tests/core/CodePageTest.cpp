@@ -124,3 +124,141 @@ TEST(CodePageExact, UndecodableBytesBecomePrivateUseCharacters)
         EXPECT_FALSE(FromCodePage(c.bytes).contains(QChar(0xF7B0)));
     }
 }
+
+namespace {
+
+constexpr TCodePage Utf8 = TCodePage::Utf8;
+
+TEST(CodePageUtf8, RoundTrip)
+{
+    const std::vector<TRoundTripCase> cases = {
+        {u"ABC"_s, "41 42 43"},        {u"한글 OK"_s, "ED 95 9C EA B8 80 20 4F 4B"},
+        {u"café"_s, "63 61 66 C3 A9"}, {u"€"_s, "E2 82 AC"},
+        {u"😀"_s, "F0 9F 98 80"},       {u"\U0010FFFF"_s, "F4 8F BF BF"},
+    };
+    for (const TRoundTripCase &c : cases) {
+        SCOPED_TRACE(c.bytesHex);
+        EXPECT_EQ(ToCodePage(c.text, Utf8).toHex(' '), Hex(c.bytesHex).toHex(' '));
+        EXPECT_EQ(FromCodePage(Hex(c.bytesHex), Utf8), c.text);
+        EXPECT_TRUE(ValidInCodePage(Hex(c.bytesHex), Utf8));
+    }
+    EXPECT_EQ(ToCodePage(u"a"_s + QChar(char16_t(0xD800)) + u"b"_s, Utf8), QByteArray("a?b"));
+}
+
+TEST(CodePageUtf8, InvalidSequencesDecodeByteByByte)
+{
+    const QString fffd(QChar(char16_t(0xFFFD)));
+    const struct
+    {
+        const char *name;
+        const char *bytesHex;
+        QString text;
+    } cases[] = {
+        {"stray continuation byte", "41 80 42", u"A"_s + fffd + u"B"_s},
+        {"lead cut off at the end", "41 ED 95", u"A"_s + fffd + fffd},
+        {"lead followed by ASCII", "E2 82 41", fffd + fffd + u"A"_s},
+        {"overlong slash", "C0 AF", fffd + fffd},
+        {"overlong three-byte form", "E0 80 AF", fffd + fffd + fffd},
+        {"encoded surrogate", "ED A0 80", fffd + fffd + fffd},
+        {"above U+10FFFF", "F4 90 80 80", fffd + fffd + fffd + fffd},
+        {"bytes that never occur", "FE FF F5", fffd + fffd + fffd},
+        {"CP949 text", "B0 A1 41", fffd + fffd + u"A"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = Hex(c.bytesHex);
+        EXPECT_EQ(FromCodePage(bytes, Utf8), c.text);
+        EXPECT_FALSE(ValidInCodePage(bytes, Utf8));
+        // The exact reading keeps every byte.
+        EXPECT_EQ(ToCodePage(FromCodePageExact(bytes, Utf8), Utf8), bytes);
+    }
+}
+
+TEST(CodePageUtf8, ExactReadingKeepsCharactersOfTheRawByteRange)
+{
+    // U+F741 written in UTF-8 must not come back as the byte 41.
+    const QByteArray bytes = Hex("EF 9D 81 41");
+    const QString text = FromCodePageExact(bytes, Utf8);
+    EXPECT_EQ(ToCodePage(text, Utf8), bytes);
+}
+
+TEST(CodePageUtf8, SequenceAtTellsCompleteCutOffAndInvalid)
+{
+    const struct
+    {
+        const char *bytesHex;
+        int length;
+        char32_t character;
+    } cases[] = {
+        {"C3 A9", 2, 0xE9},  {"ED 95 9C", 3, 0xD55C}, {"F0 9F 98 80", 4, 0x1F600},
+        {"ED 95", 0, 0},     {"F0 9F 98", 0, 0},      {"F0", 0, 0},
+        {"41", -1, 0},       {"80", -1, 0},           {"C1 81", -1, 0},
+        {"E0 9F 80", -1, 0}, {"ED A0 80", -1, 0},     {"F4 90 80 80", -1, 0},
+        {"E2 82 41", -1, 0}, {"C3 A9 41", 2, 0xE9},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytesHex);
+        char32_t character = 0;
+        const QByteArray bytes = Hex(c.bytesHex);
+        EXPECT_EQ(Utf8SequenceAt(bytes, &character), c.length);
+        if (c.length > 0) {
+            EXPECT_EQ(character, c.character);
+        }
+    }
+}
+
+TEST(CodePageUtf8, CutOffTailIsTheStartOfAnUnfinishedSequence)
+{
+    const struct
+    {
+        const char *bytesHex;
+        qsizetype tail;
+    } cases[] = {
+        {"", 0},         {"41", 0},          {"41 ED", 1},       {"41 ED 95", 2},
+        {"ED 95 9C", 0}, {"F0 9F 98", 3},    {"F0 9F 98 80", 0}, {"41 80", 0},
+        {"41 C0", 0},    {"E2 82 41 E2", 1}, {"80 80 80", 0},    {"ED A0", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytesHex);
+        EXPECT_EQ(Utf8CutOffTail(Hex(c.bytesHex)), c.tail);
+    }
+}
+
+TEST(CodePageUtf8, WideCharactersTakeTwoCells)
+{
+    EXPECT_EQ(CharacterCells(U'A'), 1);
+    EXPECT_EQ(CharacterCells(U'é'), 1);
+    EXPECT_EQ(CharacterCells(U'한'), 2);
+    EXPECT_EQ(CharacterCells(U'中'), 2);
+    EXPECT_EQ(CharacterCells(U'😀'), 2);
+    EXPECT_EQ(CharacterCells(U'€'), 1);
+}
+
+TEST(CodePageNumber, OnlyTheTwoCodePagesAreKnown)
+{
+    EXPECT_EQ(CodePageOf(949), TCodePage::Korean);
+    EXPECT_EQ(CodePageOf(65001), TCodePage::Utf8);
+    EXPECT_EQ(CodePageOf(0), std::nullopt);
+    EXPECT_EQ(CodePageOf(1252), std::nullopt);
+}
+
+} // namespace
+
+// Every byte and pair of bytes, and every lead with its possible continuations, comes back
+// exactly through the text in UTF-8 too.
+TEST(CodePageExact, EveryShortUtf8SequenceRoundTrips)
+{
+    int mismatches = 0;
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            const QByteArray two = QByteArray(1, char(first)) + char(second);
+            const QByteArray longer[] = {two, two + "\xBF", two + "\x80\x80"};
+            for (const QByteArray &bytes : longer) {
+                if (ToCodePage(FromCodePageExact(bytes, TCodePage::Utf8), TCodePage::Utf8) != bytes
+                    && ++mismatches < 10)
+                    ADD_FAILURE() << bytes.toHex(' ').toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}

@@ -328,3 +328,99 @@ TEST(CrtLayout, PlainViewCursorSaturatesInsteadOfOverflowing)
     layout.Write("y");
     EXPECT_EQ(layout.CursorY(), INT_MIN);
 }
+
+namespace {
+
+// A row of a UTF-8 view: each character where its first cell is, "_" for the second cell of
+// a wide one, "?" for a byte that starts no character, "." for an empty cell.
+std::string Utf8RowText(const TCrtLayout &layout, int row)
+{
+    QString text;
+    const TCrtScreen &screen = layout.Screen();
+    for (int col = 0; col < screen.ColCount(); ++col) {
+        const TCrtCell &cell = screen.Cell(col, row);
+        if (cell.Kind == TCellKind::Empty)
+            text += u'.';
+        else if (cell.Kind == TCellKind::Trail)
+            text += u'_';
+        else if (cell.Character != 0)
+            text += QString::fromUcs4(&cell.Character, 1);
+        else
+            text += cell.Byte1 < 0x80 ? QChar(char16_t(cell.Byte1)) : QChar(u'?');
+    }
+    while (text.endsWith(u'.'))
+        text.chop(1);
+    return text.toStdString();
+}
+
+class CrtLayoutUtf8Cases : public ::testing::TestWithParam<TLayoutCase>
+{};
+
+} // namespace
+
+// The rule that keeps a Korean two-byte character whole at the row's end holds for UTF-8
+// sequences of 2, 3 and 4 bytes: a character is drawn whole in the row it starts in, a wide
+// one one cell past the edge; a narrow one never needs more than its cell.
+TEST_P(CrtLayoutUtf8Cases, LaysOutText)
+{
+    const TLayoutCase &c = GetParam();
+    for (bool scrolls : {false, true}) {
+        TCrtLayout layout = MakeLayout(scrolls);
+        layout.SetCodePage(TCodePage::Utf8);
+        layout.Write(std::string(size_t(c.StartCol), '-'));
+        layout.Write(c.Text);
+        EXPECT_EQ(CursorOf(layout), c.End) << (scrolls ? "panel" : "plain");
+        EXPECT_EQ(Utf8RowText(layout, 0), std::string(size_t(c.StartCol), '-') + c.Row0);
+        EXPECT_EQ(Utf8RowText(layout, 1), c.Row1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CrtLayoutUtf8Cases,
+    ::testing::Values(
+        TLayoutCase{"Mixed", 0, "a\xC3\xA9\xED\x95\x9C\xF0\x9F\x98\x80z", {7, 0}, "aé한_😀_z", ""},
+        // Last cell of the row: two bytes fit in it, three and four bytes are wide and end
+        // one cell past the edge; what follows goes to the next row.
+        TLayoutCase{"TwoBytesInLastCell", Cols - 1, "\xC3\xA9X", {1, 1}, "é", "X"},
+        TLayoutCase{"ThreeBytesPastEdge", Cols - 1, "\xED\x95\x9CX", {1, 1}, "한_", "X"},
+        TLayoutCase{"FourBytesPastEdge", Cols - 1, "\xF0\x9F\x98\x80X", {1, 1}, "😀_", "X"},
+        TLayoutCase{"WideEndsPastEdge", Cols - 1, "\xED\x95\x9C", {Cols + 1, 0}, "한_", ""},
+        // Two cells left: the wide character fits exactly.
+        TLayoutCase{"WideInLastTwoCells", Cols - 2, "\xED\x95\x9CX", {1, 1}, "한_", "X"},
+        TLayoutCase{"OddStartKorean",
+                    1,
+                    "\xED\x95\x9C\xEA\xB8\x80\xED\x95\x9C\xEA\xB8\x80\xED\x95\x9C\xEA\xB8\x80",
+                    {2, 1},
+                    "한_글_한_글_한_",
+                    "글_"},
+        TLayoutCase{"CrAfterWide", 0, "\xED\x95\x9C\rB", {1, 1}, "한_", "B"},
+        // Bytes that start no character, and a sequence cut off at the end of the write,
+        // take a cell each.
+        TLayoutCase{"InvalidBytes",
+                    0,
+                    "\xFF"
+                    "A\x80\xC0\xAF",
+                    {5, 0},
+                    "?A???",
+                    ""},
+        TLayoutCase{"CutOffAtEnd", Cols - 3, "A\xED\x95", {Cols, 0}, "A??", ""}),
+    [](const auto &test) { return std::string(test.param.Name); });
+
+// A sequence split across two writes is not joined: the writer keeps sequences whole.
+TEST(CrtLayout, Utf8SequenceSplitAcrossWritesTakesACellPerByte)
+{
+    TCrtLayout layout = MakeLayout(false);
+    layout.SetCodePage(TCodePage::Utf8);
+    layout.Write("\xED\x95");
+    layout.Write("\x9C");
+    EXPECT_EQ(CursorOf(layout), (TCursor{3, 0}));
+    EXPECT_EQ(Utf8RowText(layout, 0), "???");
+}
+
+TEST(CrtLayout, KoreanCodePageIsTheDefaultAndStaysByteCounted)
+{
+    TCrtLayout layout = MakeLayout(false);
+    EXPECT_EQ(layout.CodePage(), TCodePage::Korean);
+    layout.Write("\xED\x95\x9C");
+    EXPECT_EQ(CursorOf(layout), (TCursor{3, 0}));
+}

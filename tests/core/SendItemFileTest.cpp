@@ -260,4 +260,52 @@ TEST_F(SendItemFileTest, UndecodableBytesSurviveATextRoundTrip)
     }
 }
 
+// An item written in one code page and read in the other: the text shown is flagged as not
+// what was written, and saving it unchanged keeps the file's bytes.
+TEST_F(SendItemFileTest, ItemWrittenInOneCodePageReadInTheOther)
+{
+    const QString text = u"한글 {0d}\r\nOK"_s;
+    const struct
+    {
+        TCodePage written;
+        TCodePage read;
+    } cases[] = {
+        {TCodePage::Korean, TCodePage::Utf8},
+        {TCodePage::Utf8, TCodePage::Korean},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.written));
+        SaveSendItemText(path(), text, c.written);
+        const QByteArray written = fileBytes();
+
+        bool valid = false;
+        EXPECT_EQ(LoadSendItemText(path(), c.written, &valid), text);
+        EXPECT_TRUE(valid);
+
+        const QString other = LoadSendItemText(path(), c.read, &valid);
+        EXPECT_FALSE(valid);
+        EXPECT_NE(other, text);
+        SaveSendItemText(path(), other, c.read);
+        EXPECT_EQ(fileBytes().toHex(' '), written.toHex(' '));
+    }
+    EXPECT_EQ(QByteArray(ToCodePage(u"한글"_s, TCodePage::Utf8)).toHex(' '), "ed 95 9c ea b8 80");
+}
+
+TEST_F(SendItemFileTest, UndecodableUtf8BytesSurviveATextRoundTrip)
+{
+    const QByteArray cases[] = {
+        QByteArray("abc\xED\x95", 5),      // sequence cut off at the end
+        QByteArray("\xC7\xD1\xB1\xDB", 4), // CP949 text, partly valid UTF-8
+        QByteArray("\xEF\x9C\x80", 3),     // a character of the raw-byte range
+        QByteArray("x\r\n\xFF\r\n\xC0\xAF", 8),
+    };
+    for (const QByteArray &bytes : cases) {
+        SCOPED_TRACE(bytes.toHex(' ').toStdString());
+        writeFile(bytes);
+        const QString text = LoadSendItemText(path(), TCodePage::Utf8);
+        SaveSendItemText(path(), text, TCodePage::Utf8);
+        EXPECT_EQ(fileBytes().toHex(' '), bytes.toHex(' '));
+    }
+}
+
 } // namespace

@@ -192,6 +192,35 @@ TEST(TerminalEngine, TypedTextBecomesCp949)
     EXPECT_EQ(TTerminalEngine::TextToBytes(u"\U0001F600"_s), "?"_b);
 }
 
+// A monitor set to UTF-8: Korean and accented text, a sequence split across feeds, C1 bytes
+// that stay no controls, and an invalid byte that does not swallow what follows.
+TEST(TerminalEngine, Utf8ShowsKoreanAndAccentedText)
+{
+    TTerminalEngine engine;
+    engine.SetCodePage(TCodePage::Utf8);
+    engine.Feed("A\xed\x95\x9c\xea\xb8"_b);
+    engine.Feed("\x80 caf\xc3\xa9"_b);
+    EXPECT_EQ(engine.RowText(0), Padded(u"A한글 café"_s).left(engine.RowText(0).size()));
+    EXPECT_EQ(engine.Cell(0, 1).width, 2);
+    EXPECT_EQ(engine.CursorCol(), 10);
+
+    engine.Feed("\r\n\x90\x9b"
+                "after\xff!"_b);
+    EXPECT_TRUE(engine.RowText(1).contains(u"after"_s)) << engine.RowText(1).toStdString();
+    EXPECT_TRUE(engine.RowText(1).contains(u"!"_s)) << engine.RowText(1).toStdString();
+
+    // Back to the default: the same bytes are CP949 again.
+    engine.SetCodePage(TCodePage::Korean);
+    engine.Feed("\r\n\xc7\xd1"_b);
+    EXPECT_EQ(engine.RowText(2).trimmed(), u"한"_s);
+}
+
+TEST(TerminalEngine, TypedTextBecomesUtf8)
+{
+    EXPECT_EQ(TTerminalEngine::TextToBytes(u"a한é"_s, TCodePage::Utf8), "a\xed\x95\x9c\xc3\xa9"_b);
+    EXPECT_EQ(TTerminalEngine::TextToBytes(u"\U0001F600"_s, TCodePage::Utf8), "\xf0\x9f\x98\x80"_b);
+}
+
 } // namespace
 
 // libvterm 0.1.4 writes through a null pointer for a wide character on a one-column
