@@ -28,6 +28,7 @@ struct TSeenEvent
     QString removed;
     QString inserted;
     bool checkedChanged;
+    int position = -1; // where a text change starts
 };
 
 std::vector<TSeenEvent> Seen;
@@ -38,6 +39,7 @@ void Record(QAccessibleEvent *event)
     switch (event->type()) {
     case QAccessible::TextInserted:
         seen.inserted = static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+        seen.position = static_cast<QAccessibleTextInsertEvent *>(event)->changePosition();
         break;
     case QAccessible::TextRemoved:
         seen.removed = static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
@@ -45,6 +47,7 @@ void Record(QAccessibleEvent *event)
     case QAccessible::TextUpdated:
         seen.removed = static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved();
         seen.inserted = static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted();
+        seen.position = static_cast<QAccessibleTextUpdateEvent *>(event)->changePosition();
         break;
     case QAccessible::StateChanged:
         seen.checkedChanged =
@@ -224,9 +227,11 @@ TEST_F(AccessibleTest, TextViewsTellOfNewTextAFewTimesASecond)
     }
     const qint64 floodMs = flood.elapsed();
     const QString last = QString::fromLatin1(number(n));
+    // The last notice brings the line to the last number: what it inserts is that number's
+    // digits where they differ from the number told before.
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return !Seen.empty() && last.endsWith(Seen.back().inserted)
-            && !Seen.back().inserted.isEmpty();
+        return !Seen.empty() && !Seen.back().inserted.isEmpty() && Seen.back().position >= 0
+            && last.mid(Seen.back().position, Seen.back().inserted.size()) == Seen.back().inserted;
     }));
     EXPECT_EQ(AllText(&terminal).section(u'\n', 0, 0), last);
     const auto updates = EventsOf(&terminal, QAccessible::TextUpdated);
