@@ -15,8 +15,6 @@ namespace {
 
 // How long a closed connection may take to send what was still queued.
 constexpr int LingerMilliseconds = 5000;
-// The most read from the socket at once, and so the most announced by one TriggerAvail.
-constexpr qint64 ReadChunk = 1024 * 1024;
 
 } // namespace
 
@@ -137,6 +135,7 @@ void TApdWinsockPort::ResetSession()
 void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
 {
     socket->setParent(this);
+    socket->setReadBufferSize(ReadChunkBytes);
     FSocket = socket;
     connect(socket, &QTcpSocket::readyRead, this, &TApdWinsockPort::OnReadyRead);
     connect(socket, &QTcpSocket::errorOccurred, this, &TApdWinsockPort::OnSocketError);
@@ -205,8 +204,9 @@ void TApdWinsockPort::OnReadyRead()
     // A slot of TriggerAvail or DataArrived may close the port: then the socket is no longer ours.
     while (socket && FSocket == socket && socket->bytesAvailable() > 0) {
         // The wire buffer is kept from read to read; the decoded data is handed on, so it
-        // is new each time, allocated once at its final size.
-        FWire.resize(qsizetype(std::min<qint64>(socket->bytesAvailable(), ReadChunk)));
+        // is new each time, allocated once at its final size. Asking for more than the
+        // socket's buffer can hold lets the socket watch the system again once it is empty.
+        FWire.resize(qsizetype(ReadChunkBytes + 1));
         const qint64 got = socket->read(FWire.data(), FWire.size());
         if (got <= 0)
             return;

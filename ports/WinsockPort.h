@@ -24,6 +24,9 @@ enum class TWsMode { wsClient, wsServer };
 // Mode, address and port take effect at the next SetOpen(true).
 // A peer that keeps asking for options without reading the answers is disconnected
 // once MaxPendingAnswers of them wait, with a reason that names it.
+// Received data is taken from the system at most ReadChunkBytes per event-loop turn, decoded
+// and announced by one TriggerAvail: a peer that floods the line is held back by TCP itself
+// rather than by a window that stops answering, and no byte is dropped.
 class TApdWinsockPort : public TApdCustomComPort
 {
     Q_OBJECT
@@ -32,6 +35,7 @@ public:
     static constexpr quint16 DefaultWsPort = 23;
     static constexpr int DefaultConnectTimeout = 20000;
     static constexpr qint64 MaxPendingAnswers = 64 * 1024;
+    static constexpr qint64 ReadChunkBytes = 16 * 1024;
 
     explicit TApdWinsockPort(QObject *parent = nullptr);
     ~TApdWinsockPort() override;
