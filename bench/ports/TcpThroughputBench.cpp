@@ -53,6 +53,8 @@ int main(int argc, char **argv)
     sender.emplace([listener] { return ::accept(listener, nullptr, nullptr); }, wire, mebibytes);
     port.SetOpen(true);
     const int rc = app.exec();
+    // Closing unblocks a sender that is still writing after a failure.
+    QObject::disconnect(&port, nullptr, nullptr, nullptr);
     port.SetOpen(false);
     sender.reset();
     ::close(listener);
