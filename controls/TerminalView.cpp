@@ -3,6 +3,7 @@
 #include "controls/AccessibleFactory.h"
 #include "controls/KoreanFixedFont.h"
 
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int FontPixelSize = 12;
 constexpr qint64 FrameMs = 16;
+// Most time one paint spends drawing cells; damage left over is drawn at the next frame.
+constexpr qint64 RenderBudgetMs = 6;
 // Enough for every look of a busy screen; past it the cache starts afresh.
 constexpr qsizetype MaxGlyphs = 4096;
 constexpr quint8 FontAttrs = TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline
@@ -303,7 +306,18 @@ void TAdTerminal::Render()
     }
     cursor.focused = hasFocus();
     QPainter painter(&FImage);
-    for (const QRect &run : std::as_const(runs)) {
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (i > 0 && clock.elapsed() >= RenderBudgetMs) {
+            // A screen full of looks never drawn before (a flood of random bytes) takes long to
+            // draw: the rest waits for the next frame, so that the window keeps answering.
+            for (qsizetype rest = i; rest < runs.size(); ++rest)
+                FEngine.MarkDamaged(runs[rest]);
+            RequestUpdate();
+            break;
+        }
+        const QRect &run = runs[i];
         for (int row = run.top(); row <= run.bottom(); ++row) {
             for (int col = run.left(); col <= run.right(); ++col)
                 DrawCell(painter, row, col, cursor);
