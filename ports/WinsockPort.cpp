@@ -3,6 +3,7 @@
 #include "ports/PortError.h"
 #include "ports/WsAddress.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,6 +24,8 @@ TApdWinsockPort::TApdWinsockPort(QObject *parent)
 {
     FConnectTimer.setSingleShot(true);
     connect(&FConnectTimer, &QTimer::timeout, this, &TApdWinsockPort::OnConnectTimeout);
+    FReadTimer.setSingleShot(true);
+    connect(&FReadTimer, &QTimer::timeout, this, &TApdWinsockPort::OnReadyRead);
 }
 
 TApdWinsockPort::~TApdWinsockPort()
@@ -135,7 +138,7 @@ void TApdWinsockPort::ResetSession()
 void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
 {
     socket->setParent(this);
-    socket->setReadBufferSize(ReadChunkBytes);
+    socket->setReadBufferSize(ReadBufferBytes);
     FSocket = socket;
     connect(socket, &QTcpSocket::readyRead, this, &TApdWinsockPort::OnReadyRead);
     connect(socket, &QTcpSocket::errorOccurred, this, &TApdWinsockPort::OnSocketError);
@@ -146,6 +149,7 @@ void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
 
 void TApdWinsockPort::ReleaseSocket(bool graceful)
 {
+    FReadTimer.stop();
     QTcpSocket *socket = FSocket;
     FSocket = nullptr;
     if (!socket)
@@ -198,15 +202,21 @@ void TApdWinsockPort::OnClientConnected()
         Q_EMIT Connected();
 }
 
-void TApdWinsockPort::OnReadyRead()
+void TApdWinsockPort::ReadReceived(bool all)
 {
     QTcpSocket *const socket = FSocket;
+    QElapsedTimer turn;
+    turn.start();
     // A slot of TriggerAvail or DataArrived may close the port: then the socket is no longer ours.
-    while (socket && FSocket == socket && socket->bytesAvailable() > 0) {
-        // The wire buffer is kept from read to read; the decoded data is handed on, so it
-        // is new each time, allocated once at its final size. Asking for more than the
-        // socket's buffer can hold lets the socket watch the system again once it is empty.
-        FWire.resize(qsizetype(ReadChunkBytes + 1));
+    while (socket && FSocket == socket) {
+        if (!all && turn.elapsed() >= ReadTurnMs) {
+            FReadTimer.start(0);
+            return;
+        }
+        // The wire buffer is kept from read to read; the decoded data is handed on, so it is
+        // new each time, allocated once at its final size. The read that finds the socket's
+        // buffer empty also lets it take from the system again after it was full.
+        FWire.resize(qsizetype(ReadChunkBytes));
         const qint64 got = socket->read(FWire.data(), FWire.size());
         if (got <= 0)
             return;
@@ -318,7 +328,7 @@ void TApdWinsockPort::LosePeer(const QString &reason, bool readRest)
 {
     // Whatever the peer sent before leaving still counts.
     if (readRest && FSocket && FSocket->bytesAvailable() > 0)
-        OnReadyRead();
+        ReadReceived(true);
     if (!FSocket)
         return;
     ReleaseSocket(false);
