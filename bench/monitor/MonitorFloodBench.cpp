@@ -12,8 +12,10 @@
 //   bench_monitor_flood long [MB, default 1024]
 //       one pty flood of mixed data, every view on, printing the memory after each 128 MiB.
 //
-// The stall is the longest gap between the ticks of a 1 ms timer; the input figure is how late
-// an event posted every 10 ms was served. The sending thread's own CPU time is left out.
+// The stall is the longest gap between the ticks of a 1 ms timer, and "busy" the most CPU time
+// the event loop's thread spent within one such gap (on a shared machine a gap may be mostly a
+// wait for a core); the input figure is how late an event posted every 10 ms was served. The
+// sending thread's own CPU time is left out.
 
 #include "bench/ports/FloodPeer.h"
 #include "controls/TerminalView.h"
@@ -37,6 +39,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +64,14 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time of the calling thread: the event loop's own.
+qint64 ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 long PeakRssKiB()
@@ -113,11 +124,15 @@ public:
             FLongestNs = std::max(FLongestNs, gap);
             FOver16 += gap > 16'000'000;
             FOver100 += gap > 100'000'000;
-            const double cpu = CpuSeconds();
-            if (gap > 50'000'000 && qEnvironmentVariableIsSet("FLOOD_TRACE"))
-                std::fprintf(stderr, "stall %.1f ms at %.3f s, CPU %.1f ms\n", double(gap) / 1e6,
-                             double(now) / 1e9, (cpu - FLastCpu) * 1e3);
+            // On a shared machine a gap may be time the loop waited for a core: the loop's
+            // own CPU time over the gap is the part the program is to blame for.
+            const qint64 cpu = ThreadCpuNs();
+            const qint64 busy = cpu - FLastCpu;
             FLastCpu = cpu;
+            FBusiestNs = std::max(FBusiestNs, busy);
+            if (gap > 50'000'000 && qEnvironmentVariableIsSet("FLOOD_TRACE"))
+                std::fprintf(stderr, "stall %.1f ms at %.3f s, busy %.1f ms\n", double(gap) / 1e6,
+                             double(now) / 1e9, double(busy) / 1e6);
         });
         FPoster.setInterval(10);
         QObject::connect(&FPoster, &QTimer::timeout, [this] {
@@ -133,6 +148,7 @@ public:
     {
         FClock.start();
         FLastTick = 0;
+        FLastCpu = ThreadCpuNs();
         FTick.start();
         FPoster.start();
     }
@@ -142,6 +158,7 @@ public:
         FPoster.stop();
     }
     double LongestMs() const { return double(FLongestNs) / 1e6; }
+    double BusiestMs() const { return double(FBusiestNs) / 1e6; }
     int Over16() const { return FOver16; }
     int Over100() const { return FOver100; }
     qint64 InputMs() const { return FInputMs; }
@@ -153,7 +170,8 @@ private:
     QTimer FPoster;
     QElapsedTimer FClock;
     qint64 FLastTick = 0;
-    double FLastCpu = 0;
+    qint64 FLastCpu = 0;
+    qint64 FBusiestNs = 0;
     qint64 FLongestNs = 0;
     int FOver16 = 0;
     int FOver100 = 0;
@@ -167,6 +185,7 @@ struct Result
     double cpu = 0;
     double wall = 0;
     double stallMs = 0;
+    double busyMs = 0;
     int over16 = 0;
     int over100 = 0;
     qint64 inputMs = 0;
@@ -174,17 +193,18 @@ struct Result
 
 void PrintHeader()
 {
-    std::printf("%-10s %-8s %8s %9s %9s %7s %9s %6s %6s %9s %10s\n", "terminal", "data", "MB",
-                "skipped", "CPU-s/MB", "MB/s", "stall ms", ">16", ">100", "input ms", "RSS KiB");
+    std::printf("%-10s %-8s %8s %9s %9s %7s %9s %8s %6s %6s %9s %10s\n", "terminal", "data", "MB",
+                "skipped", "CPU-s/MB", "MB/s", "stall ms", "busy ms", ">16", ">100", "input ms",
+                "RSS KiB");
 }
 
 void PrintRow(const char *terminal, const char *data, const Result &r)
 {
     const double mb = double(r.received) / double(MiB);
-    std::printf("%-10s %-8s %8.1f %8.1f%% %9.4f %7.1f %9.1f %6d %6d %9lld %10ld\n", terminal, data,
-                mb, 100.0 * double(r.skipped) / double(std::max<qint64>(1, r.received)),
-                mb > 0 ? r.cpu / mb : 0.0, r.wall > 0 ? mb / r.wall : 0.0, r.stallMs, r.over16,
-                r.over100, static_cast<long long>(r.inputMs), RssKiB());
+    std::printf("%-10s %-8s %8.1f %8.1f%% %9.4f %7.1f %9.1f %8.1f %6d %6d %9lld %10ld\n", terminal,
+                data, mb, 100.0 * double(r.skipped) / double(std::max<qint64>(1, r.received)),
+                mb > 0 ? r.cpu / mb : 0.0, r.wall > 0 ? mb / r.wall : 0.0, r.stallMs, r.busyMs,
+                r.over16, r.over100, static_cast<long long>(r.inputMs), RssKiB());
     std::fflush(stdout);
 }
 
@@ -260,6 +280,7 @@ Result Flood(const std::vector<TfrmMonitor *> &frames, qint64 size,
         result.skipped += frame->ReceiveSkippedBytes();
     result.skipped -= skippedBefore;
     result.stallMs = probe.LongestMs();
+    result.busyMs = probe.BusiestMs();
     result.over16 = probe.Over16();
     result.over100 = probe.Over100();
     result.inputMs = probe.InputMs();
