@@ -21,7 +21,7 @@ namespace {
 constexpr int FontPixelSize = 12;
 constexpr qint64 FrameMs = 16;
 // Most time one paint spends drawing cells; damage left over is drawn at the next frame.
-constexpr qint64 RenderBudgetMs = 6;
+constexpr qint64 RenderBudgetMs = 4;
 // Enough for every look of a busy screen; past it the cache starts afresh.
 constexpr qsizetype MaxGlyphs = 4096;
 constexpr quint8 FontAttrs = TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline

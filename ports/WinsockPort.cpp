@@ -25,7 +25,7 @@ TApdWinsockPort::TApdWinsockPort(QObject *parent)
     FConnectTimer.setSingleShot(true);
     connect(&FConnectTimer, &QTimer::timeout, this, &TApdWinsockPort::OnConnectTimeout);
     FReadTimer.setSingleShot(true);
-    connect(&FReadTimer, &QTimer::timeout, this, &TApdWinsockPort::OnReadyRead);
+    connect(&FReadTimer, &QTimer::timeout, this, [this] { ReadReceived(false); });
 }
 
 TApdWinsockPort::~TApdWinsockPort()
@@ -200,6 +200,13 @@ void TApdWinsockPort::OnClientConnected()
     Q_EMIT OpenChanged(true, QString());
     if (FOpen) // unless a slot closed it again
         Q_EMIT Connected();
+}
+
+void TApdWinsockPort::OnReadyRead()
+{
+    // While a turn of reading is due, new data waits for it: one turn per pass of the loop.
+    if (!FReadTimer.isActive())
+        ReadReceived(false);
 }
 
 void TApdWinsockPort::ReadReceived(bool all)

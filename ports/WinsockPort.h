@@ -37,7 +37,7 @@ public:
     static constexpr qint64 MaxPendingAnswers = 64 * 1024;
     static constexpr qint64 ReadChunkBytes = 16 * 1024;
     static constexpr qint64 ReadBufferBytes = 256 * 1024;
-    static constexpr int ReadTurnMs = 4;
+    static constexpr int ReadTurnMs = 3;
 
     explicit TApdWinsockPort(QObject *parent = nullptr);
     ~TApdWinsockPort() override;
@@ -98,7 +98,7 @@ private:
 
     void OnNewConnection();
     void OnClientConnected();
-    void OnReadyRead() { ReadReceived(false); }
+    void OnReadyRead();
     // Reads for one turn and leaves the rest to the next, or, `all`, reads every byte the
     // socket holds.
     void ReadReceived(bool all);
