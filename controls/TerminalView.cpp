@@ -3,7 +3,6 @@
 #include "controls/AccessibleFactory.h"
 #include "controls/KoreanFixedFont.h"
 
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -20,8 +19,9 @@ namespace {
 
 constexpr int FontPixelSize = 12;
 constexpr qint64 FrameMs = 16;
-// Most time one paint spends drawing cells; damage left over is drawn at the next frame.
-constexpr qint64 RenderBudgetMs = 4;
+// Most cell pictures one paint makes afresh (text drawn through the font, the costly part of a
+// paint); damage left over is drawn at the next frame.
+constexpr qsizetype NewGlyphsPerPaint = 64;
 // Enough for every look of a busy screen; past it the cache starts afresh.
 constexpr qsizetype MaxGlyphs = 4096;
 constexpr quint8 FontAttrs = TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline
@@ -306,10 +306,10 @@ void TAdTerminal::Render()
     }
     cursor.focused = hasFocus();
     QPainter painter(&FImage);
-    QElapsedTimer clock;
-    clock.start();
+    qsizetype glyphsBefore = FGlyphs.size();
     for (qsizetype i = 0; i < runs.size(); ++i) {
-        if (i > 0 && clock.elapsed() >= RenderBudgetMs) {
+        glyphsBefore = std::min(glyphsBefore, FGlyphs.size()); // the cache may start afresh
+        if (i > 0 && FGlyphs.size() - glyphsBefore >= NewGlyphsPerPaint) {
             // A screen full of looks never drawn before (a flood of random bytes) takes long to
             // draw: the rest waits for the next frame, so that the window keeps answering.
             for (qsizetype rest = i; rest < runs.size(); ++rest)
