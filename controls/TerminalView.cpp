@@ -23,6 +23,9 @@ namespace {
 
 constexpr int FontPixelSize = 12;
 constexpr qint64 FrameMs = 16;
+// Most cell pictures one paint makes afresh (text drawn through the font, the costly part of a
+// paint); damage left over is drawn at the next frame.
+constexpr qsizetype NewGlyphsPerPaint = 64;
 // Enough for every look of a busy screen; past it the cache starts afresh.
 constexpr qsizetype MaxGlyphs = 4096;
 constexpr quint8 FontAttrs = TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline
@@ -419,7 +422,18 @@ void TAdTerminal::Render()
     }
     cursor.focused = hasFocus();
     QPainter painter(&FImage);
-    for (const QRect &run : std::as_const(runs)) {
+    qsizetype glyphsBefore = FGlyphs.size();
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        glyphsBefore = std::min(glyphsBefore, FGlyphs.size()); // the cache may start afresh
+        if (i > 0 && FGlyphs.size() - glyphsBefore >= NewGlyphsPerPaint) {
+            // A screen full of looks never drawn before (a flood of random bytes) takes long to
+            // draw: the rest waits for the next frame, so that the window keeps answering.
+            for (qsizetype rest = i; rest < runs.size(); ++rest)
+                FEngine.MarkDamaged(runs[rest]);
+            RequestUpdate();
+            break;
+        }
+        const QRect &run = runs[i];
         for (int row = run.top(); row <= run.bottom(); ++row) {
             for (int col = run.left(); col <= run.right(); ++col)
                 DrawCell(painter, row, col, cursor);

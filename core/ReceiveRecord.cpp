@@ -56,13 +56,13 @@ void TReceiveRecord::Append(const char *data, qint64 size, TRecordDirection dire
     const qint64 newEnd = FEnd + size;
     const auto storage = qint64(FData.size());
     if (storage < FCapacity && newEnd > storage) {
-        // Growing keeps every byte where it is: below the capacity, o % capacity is o.
-        const qint64 grown = newEnd > FCapacity
-            ? FCapacity
-            : std::max(newEnd, std::min(FCapacity, storage * 2));
-        // Exactly what is asked: the ring's memory must not overshoot its capacity.
-        FData.reserve(size_t(grown));
-        FData.resize(size_t(grown));
+        // Growing keeps every byte where it is: below the capacity, o % capacity is o. The
+        // whole capacity is reserved at once, exactly (the ring's memory must not overshoot
+        // it): only address space until written, and no copy of the held bytes later, which
+        // under a flood would hold up the window for a moment at every doubling.
+        if (qint64(FData.capacity()) < FCapacity)
+            FData.reserve(size_t(FCapacity));
+        FData.resize(size_t(std::min(newEnd, FCapacity)));
     }
     const qint64 toWrite = std::min(size, FCapacity);
     Write(newEnd - toWrite, data + (size - toWrite), toWrite);

@@ -31,7 +31,7 @@ public:
     // bytes are skipped so that the views show the newest data and memory stays bounded.
     static constexpr qsizetype ReceiveSliceBytes = 16 * 1024;
     static constexpr qsizetype ReceiveBacklogLimit = 256 * 1024;
-    static constexpr int ReceiveTurnMs = 8;
+    static constexpr int ReceiveTurnMs = 5;
     // Bytes that arrive within this time are shown together: one repaint of the views for many
     // small reads of the port.
     static constexpr int ReceiveGatherMs = 10;

@@ -149,6 +149,11 @@ public:
     // runs of cells within a row: x = column, y = row, height 1. A run may take in a few
     // unchanged cells between changed ones.
     QList<QRect> TakeDamage();
+    // Gives back a run taken by TakeDamage but not drawn yet.
+    void MarkDamaged(const QRect &run)
+    {
+        Damage(run.top(), run.bottom() + 1, run.left() + 1, run.right());
+    }
     bool HasDamage() const { return FHasDamage; }
 
     // What a key sends with the modifiers held (TTermMod bits), in the cursor-key and keypad

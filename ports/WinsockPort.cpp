@@ -3,6 +3,7 @@
 #include "ports/PortError.h"
 #include "ports/WsAddress.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,8 +16,6 @@ namespace {
 
 // How long a closed connection may take to send what was still queued.
 constexpr int LingerMilliseconds = 5000;
-// The most read from the socket at once, and so the most announced by one TriggerAvail.
-constexpr qint64 ReadChunk = 1024 * 1024;
 
 } // namespace
 
@@ -25,6 +24,8 @@ TApdWinsockPort::TApdWinsockPort(QObject *parent)
 {
     FConnectTimer.setSingleShot(true);
     connect(&FConnectTimer, &QTimer::timeout, this, &TApdWinsockPort::OnConnectTimeout);
+    FReadTimer.setSingleShot(true);
+    connect(&FReadTimer, &QTimer::timeout, this, [this] { ReadReceived(false); });
 }
 
 TApdWinsockPort::~TApdWinsockPort()
@@ -137,6 +138,7 @@ void TApdWinsockPort::ResetSession()
 void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
 {
     socket->setParent(this);
+    socket->setReadBufferSize(ReadBufferBytes);
     FSocket = socket;
     connect(socket, &QTcpSocket::readyRead, this, &TApdWinsockPort::OnReadyRead);
     connect(socket, &QTcpSocket::errorOccurred, this, &TApdWinsockPort::OnSocketError);
@@ -147,6 +149,7 @@ void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
 
 void TApdWinsockPort::ReleaseSocket(bool graceful)
 {
+    FReadTimer.stop();
     QTcpSocket *socket = FSocket;
     FSocket = nullptr;
     if (!socket)
@@ -201,12 +204,26 @@ void TApdWinsockPort::OnClientConnected()
 
 void TApdWinsockPort::OnReadyRead()
 {
+    // While a turn of reading is due, new data waits for it: one turn per pass of the loop.
+    if (!FReadTimer.isActive())
+        ReadReceived(false);
+}
+
+void TApdWinsockPort::ReadReceived(bool all)
+{
     QTcpSocket *const socket = FSocket;
+    QElapsedTimer turn;
+    turn.start();
     // A slot of TriggerAvail or DataArrived may close the port: then the socket is no longer ours.
-    while (socket && FSocket == socket && socket->bytesAvailable() > 0) {
-        // The wire buffer is kept from read to read; the decoded data is handed on, so it
-        // is new each time, allocated once at its final size.
-        FWire.resize(qsizetype(std::min<qint64>(socket->bytesAvailable(), ReadChunk)));
+    while (socket && FSocket == socket) {
+        if (!all && turn.elapsed() >= ReadTurnMs) {
+            FReadTimer.start(0);
+            return;
+        }
+        // The wire buffer is kept from read to read; the decoded data is handed on, so it is
+        // new each time, allocated once at its final size. The read that finds the socket's
+        // buffer empty also lets it take from the system again after it was full.
+        FWire.resize(qsizetype(ReadChunkBytes));
         const qint64 got = socket->read(FWire.data(), FWire.size());
         if (got <= 0)
             return;
@@ -318,7 +335,7 @@ void TApdWinsockPort::LosePeer(const QString &reason, bool readRest)
 {
     // Whatever the peer sent before leaving still counts.
     if (readRest && FSocket && FSocket->bytesAvailable() > 0)
-        OnReadyRead();
+        ReadReceived(true);
     if (!FSocket)
         return;
     ReleaseSocket(false);

@@ -24,6 +24,9 @@ enum class TWsMode { wsClient, wsServer };
 // Mode, address and port take effect at the next SetOpen(true).
 // A peer that keeps asking for options without reading the answers is disconnected
 // once MaxPendingAnswers of them wait, with a reason that names it.
+// Received data is decoded and announced ReadChunkBytes at most per TriggerAvail, for at most
+// ReadTurnMs per event-loop turn; the rest waits for the next turn. At most ReadBufferBytes wait
+// in the socket: a peer that floods faster is held back by TCP itself, and no byte is dropped.
 class TApdWinsockPort : public TApdCustomComPort
 {
     Q_OBJECT
@@ -32,6 +35,9 @@ public:
     static constexpr quint16 DefaultWsPort = 23;
     static constexpr int DefaultConnectTimeout = 20000;
     static constexpr qint64 MaxPendingAnswers = 64 * 1024;
+    static constexpr qint64 ReadChunkBytes = 16 * 1024;
+    static constexpr qint64 ReadBufferBytes = 256 * 1024;
+    static constexpr int ReadTurnMs = 3;
 
     explicit TApdWinsockPort(QObject *parent = nullptr);
     ~TApdWinsockPort() override;
@@ -95,6 +101,9 @@ private:
     void OnNewConnection();
     void OnClientConnected();
     void OnReadyRead();
+    // Reads for one turn and leaves the rest to the next, or, `all`, reads every byte the
+    // socket holds.
+    void ReadReceived(bool all);
     void Deliver(const QByteArray &data);
     // false when the peer was disconnected for not reading its answers.
     bool SendAnswers(const QByteArray &answers);
@@ -114,6 +123,7 @@ private:
     QPointer<QTcpServer> FServer;
     QPointer<QTcpSocket> FSocket;
     QTimer FConnectTimer;
+    QTimer FReadTimer; // the next turn of reading
     TTelnetCodec FCodec;
 
     // Option answers queued since the socket's queue was last empty; at most this many

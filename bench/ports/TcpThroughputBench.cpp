@@ -2,102 +2,33 @@
 // thread of its own sends telnet-encoded mixed data (every byte value, 255 and lone CRs
 // among them); the port connects as a client and a reader empties it on every
 // TriggerAvail, as the monitor frame does. Prints the decoded data rate.
+#include "bench/ports/FloodPeer.h"
 #include "ports/TelnetCodec.h"
 #include "ports/WinsockPort.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTimer>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+#include <optional>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Listens on the loopback, accepts one client and sends it `block` `count` times.
-class TRawSender
-{
-public:
-    TRawSender()
-    {
-        FListener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (FListener < 0 || ::bind(FListener, reinterpret_cast<sockaddr *>(&address), length) != 0
-            || ::listen(FListener, 1) != 0
-            || ::getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-            std::perror("listen");
-            std::exit(1);
-        }
-        FPort = ntohs(address.sin_port);
-    }
-    ~TRawSender()
-    {
-        if (FThread.joinable())
-            FThread.join();
-        ::close(FListener);
-    }
-
-    quint16 Port() const { return FPort; }
-
-    void Start(QByteArray block, int count)
-    {
-        FThread = std::thread([this, block = std::move(block), count] {
-            const int peer = ::accept(FListener, nullptr, nullptr);
-            if (peer < 0)
-                return;
-            for (int i = 0; i < count; ++i) {
-                const char *p = block.constData();
-                qsizetype left = block.size();
-                while (left > 0) {
-                    const ssize_t sent = ::send(peer, p, size_t(left), MSG_NOSIGNAL);
-                    if (sent <= 0) {
-                        ::close(peer);
-                        return;
-                    }
-                    p += sent;
-                    left -= sent;
-                }
-            }
-            ::close(peer);
-        });
-    }
-
-private:
-    int FListener = -1;
-    quint16 FPort = 0;
-    std::thread FThread;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int mebibytes = argc > 1 ? std::atoi(argv[1]) : 256;
 
-    // 1 MiB of data: mostly text, with runs of random bytes (255 and CR among them).
-    QRandomGenerator random(1234);
-    QByteArray data(1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < data.size(); ++i)
-        data[i] = (i / 64) % 4 == 3 ? char(random.bounded(256)) : char(' ' + random.bounded(95));
+    const QByteArray data = FloodPeer::MixedBlock();
     const QByteArray wire = TTelnetCodec::Encode(data);
     const qint64 expected = qint64(data.size()) * mebibytes;
 
-    TRawSender sender;
+    quint16 listenPort = 0;
+    const int listener = FloodPeer::ListenLoopback(&listenPort);
     TApdWinsockPort port;
-    port.SetWsAddress(u"127.0.0.1:%1"_s.arg(sender.Port()));
+    port.SetWsAddress(u"127.0.0.1:%1"_s.arg(listenPort));
 
     qint64 received = 0;
     QElapsedTimer clock;
@@ -118,9 +49,15 @@ int main(int argc, char **argv)
     });
     QObject::connect(&port, &TApdWinsockPort::Connected, [&] { clock.start(); });
 
-    sender.Start(wire, mebibytes);
+    std::optional<FloodPeer::TWriter> sender;
+    sender.emplace([listener] { return ::accept(listener, nullptr, nullptr); }, wire, mebibytes);
     port.SetOpen(true);
     const int rc = app.exec();
+    // Closing unblocks a sender that is still writing after a failure.
+    QObject::disconnect(&port, nullptr, nullptr, nullptr);
+    port.SetOpen(false);
+    sender.reset();
+    ::close(listener);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (rc != 0 || received != expected) {
         std::fprintf(stderr, "received %lld of %lld bytes\n", static_cast<long long>(received),

@@ -1,6 +1,7 @@
 #include "ports/WinsockPort.h"
 
 #include "ports/PortError.h"
+#include "ports/TelnetCodec.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -305,6 +306,45 @@ INSTANTIATE_TEST_SUITE_P(Roles, WinsockTelnet, testing::Values(TRole::Client, TR
                          [](const testing::TestParamInfo<TRole> &test) {
                              return std::string(test.param == TRole::Client ? "Client" : "Server");
                          });
+
+// A peer that sends more than the port takes per turn and then leaves: every byte comes in, in
+// order, in pieces of bounded size with other events served between them, and the last piece
+// is read before the port reports the peer gone.
+TEST_P(WinsockTelnet, FloodComesInWholeInBoundedPiecesWithEventsBetween)
+{
+    QByteArray data(4 * 1024 * 1024 + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7 + i / 4096) % 256); // every byte value, IAC and CR among them
+    qsizetype largest = 0;
+    int pieces = 0;
+    int ticksBetween = 0;
+    int ticks = 0;
+    int ticksAtFirst = -1;
+    QObject::connect(&link.port, &TApdCustomComPort::TriggerAvail, [&](int count) {
+        largest = std::max<qsizetype>(largest, count);
+        ++pieces;
+        if (ticksAtFirst < 0)
+            ticksAtFirst = ticks;
+        ticksBetween = ticks - ticksAtFirst;
+    });
+    bool gone = false;
+    QObject::connect(&link.port, &TApdWinsockPort::PeerClosed, [&] { gone = true; });
+    QObject::connect(&link.port, &TApdCustomComPort::OpenChanged, [&](bool open) {
+        if (!open)
+            gone = true;
+    });
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+
+    link.PeerSend(TTelnetCodec::Encode(data));
+    link.peer->disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return gone; }, 30000));
+    EXPECT_EQ(link.portReceived.size(), data.size());
+    EXPECT_TRUE(link.portReceived == data);
+    EXPECT_LE(largest, TApdWinsockPort::ReadChunkBytes);
+    EXPECT_GT(ticksBetween, 0) << pieces << " pieces with no event between them";
+}
 
 TEST(WinsockClient, ConnectsWithoutBlockingAndSignals)
 {
