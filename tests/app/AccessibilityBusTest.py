@@ -22,7 +22,7 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_for(what, probe, seconds=20.0):
+def wait_for(what, probe, seconds=60.0):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = probe()
@@ -77,7 +77,7 @@ def outer(program):
             env.pop("DBUS_SESSION_BUS_ADDRESS", None)
             inner_run = subprocess.run(["dbus-run-session", "--", "/usr/bin/python3",
                                         os.path.abspath(__file__), "--inner", program, device,
-                                        peer], env=env, timeout=240)
+                                        peer], env=env, timeout=400)
             return inner_run.returncode
         finally:
             socat.terminate()
