@@ -346,16 +346,8 @@ QByteArray TkvCrt::SelectedBytes() const
 QString TkvCrt::SelectedText() const
 {
     const QByteArray bytes = SelectedBytes();
-    if (CopyForm == TCrtCopyForm::Hex) {
-        QString hex;
-        hex.reserve(bytes.size() * 3);
-        for (const char c : bytes) {
-            if (!hex.isEmpty())
-                hex += QLatin1Char(' ');
-            hex += ByteCodeForm(quint8(c));
-        }
-        return hex;
-    }
+    if (CopyForm == TCrtCopyForm::Hex)
+        return ByteCodesText(bytes);
     try {
         return FromCodePage(bytes, CodePage());
     } catch (const std::exception &) {

@@ -33,3 +33,17 @@ QByteArray HexOffsetLabel(quint32 offset)
     label[8] = ':';
     return QByteArray(label, sizeof label);
 }
+
+QString ByteCodesText(QByteArrayView bytes)
+{
+    QString hex;
+    hex.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        if (!hex.isEmpty())
+            hex += QLatin1Char(' ');
+        char code[2];
+        PutByteCode(code, quint8(c));
+        hex += QLatin1StringView(code, 2);
+    }
+    return hex;
+}

@@ -19,6 +19,9 @@ constexpr void PutByteCode(char *out, quint8 byte)
 // The code form of a byte: its two lower-case hexadecimal digits ("0d", "ff").
 QString ByteCodeForm(quint8 byte);
 
+// Bytes as code forms separated by spaces ("41 42 0d"): how copied bytes read as hex.
+QString ByteCodesText(QByteArrayView bytes);
+
 // How one byte shows in a cell of the capture grid, sent or received: 33..127 as the character
 // itself, anything else as its code form in brackets ("(0d)").
 QString GridCellText(quint8 byte);

@@ -46,18 +46,6 @@ QString TimeText(qint64 timeMs)
     return QDateTime::fromMSecsSinceEpoch(timeMs).toString(u"yyyy-MM-dd hh:mm:ss.zzz"_s);
 }
 
-QString HexText(const QByteArray &bytes)
-{
-    QString hex;
-    hex.reserve(bytes.size() * 3);
-    for (const char c : bytes) {
-        if (!hex.isEmpty())
-            hex += QLatin1Char(' ');
-        hex += ByteCodeForm(quint8(c));
-    }
-    return hex;
-}
-
 QString CodePageText(const QByteArray &bytes, TCodePage codePage)
 {
     try {
@@ -221,7 +209,7 @@ void TReceiveMenu::CopyAllReceived()
     const QByteArray bytes = ReceivedBytes();
     auto mime = std::make_unique<QMimeData>();
     const bool text = !FView || FView == FCrtText || FView == FTerminal;
-    mime->setText(text ? CodePageText(bytes, FCodePage) : HexText(bytes));
+    mime->setText(text ? CodePageText(bytes, FCodePage) : ByteCodesText(bytes));
     mime->setData(u"application/octet-stream"_s, bytes);
     QGuiApplication::clipboard()->setMimeData(mime.release());
 }

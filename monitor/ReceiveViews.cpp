@@ -88,7 +88,8 @@ void TReceiveViews::SetCodePage(TCodePage codePage)
 
 void TReceiveViews::WriteCodes(const char *data, qsizetype size, qint64 firstIndex)
 {
-    // As in ShowText: neighbouring codes go out in one write.
+    // Neighbouring codes share their colours and hold only hexadecimal digits, so they go
+    // out in one write: the view lays them out exactly as one write per byte.
     char codes[256];
     FCrtTR->ColorBack = CodeBack;
     FCrtTR->ColorText = CodeText;
@@ -113,11 +114,8 @@ void TReceiveViews::ShowText(const QByteArray &s)
         ShowUtf8Text(s);
         return;
     }
-    // Neighbouring codes share their colours and hold only hexadecimal digits, so they go
-    // out in one write: the view lays them out exactly as one write per byte.
     const char *data = s.constData();
     const qsizetype size = s.size();
-    char codes[256];
     qsizetype i = 0;
     while (i < size) {
         qsizetype start = i;
@@ -128,20 +126,10 @@ void TReceiveViews::ShowText(const QByteArray &s)
                           TCrtSource{FReceivedIndex + start, data + start, 1});
         if (i == size)
             break;
-        FCrtTR->ColorBack = CodeBack;
-        FCrtTR->ColorText = CodeText;
-        while (i < size && !Printable(quint8(data[i]))) {
-            qsizetype n = 0;
-            const qsizetype first = i;
-            while (i < size && n < qsizetype(sizeof codes) && !Printable(quint8(data[i]))) {
-                PutByteCode(codes + n, quint8(data[i++]));
-                n += 2;
-            }
-            FCrtTR->Write(QByteArray::fromRawData(codes, n),
-                          TCrtSource{FReceivedIndex + first, data + first, 2});
-        }
-        FCrtTR->ColorText = clWhite;
-        FCrtTR->ColorBack = clBlack;
+        start = i;
+        while (i < size && !Printable(quint8(data[i])))
+            ++i;
+        WriteCodes(data + start, i - start, FReceivedIndex + start);
     }
 }
 

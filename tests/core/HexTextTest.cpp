@@ -61,4 +61,11 @@ TEST(HexText, OffsetLabelIsEightDigitsAndAColon)
     EXPECT_EQ(HexOffsetLabel(0xFFFFFFFF), "ffffffff:");
 }
 
+TEST(HexText, CopiedBytesReadAsCodesWithSpacesBetween)
+{
+    EXPECT_EQ(ByteCodesText(""), u""_s);
+    EXPECT_EQ(ByteCodesText("A"), u"41"_s);
+    EXPECT_EQ(ByteCodesText("AB\r\0\xff"_ba), u"41 42 0d 00 ff"_s);
+}
+
 } // namespace
