@@ -169,24 +169,26 @@ void TReceiveMenu::UpdateActions()
     actCapture->setText(capturing ? u"Stop ca&pture"_s : u"Ca&pture to file…"_s);
 }
 
-void TReceiveMenu::CopyExecute()
+// Calls use with the view the menu was opened for, as its own type.
+template<typename F>
+void TReceiveMenu::WithView(F &&use) const
 {
     if (FView && (FView == FCrtText || FView == FCrtHex))
-        static_cast<TkvCrt *>(FView.data())->CopySelection();
+        use(*static_cast<TkvCrt *>(FView.data()));
     else if (FView && FView == FTerminal)
-        FTerminal->CopySelection();
+        use(*FTerminal);
     else if (FView && FView == FGrid)
-        FGrid->CopySelection();
+        use(*FGrid);
+}
+
+void TReceiveMenu::CopyExecute()
+{
+    WithView([](auto &view) { view.CopySelection(); });
 }
 
 void TReceiveMenu::SelectAllExecute()
 {
-    if (FView && (FView == FCrtText || FView == FCrtHex))
-        static_cast<TkvCrt *>(FView.data())->SelectAll();
-    else if (FView && FView == FTerminal)
-        FTerminal->SelectAll();
-    else if (FView && FView == FGrid)
-        FGrid->SelectAll();
+    WithView([](auto &view) { view.SelectAll(); });
 }
 
 // ---------------------------------------------------------------------------------------------

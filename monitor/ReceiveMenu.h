@@ -113,6 +113,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    template<typename F>
+    void WithView(F &&use) const;
     void Attach(QWidget *view);
     void UpdateActions();
     void CopyExecute();

@@ -319,20 +319,26 @@ std::unique_ptr<TfrmMonitor> SerialFrame(int tag, QWidget *parent = nullptr)
     return frame;
 }
 
+// Maps COM1 to the pty pair's first end and makes it Monitor A's port.
+bool MapPty(const PtyPair &pty)
+{
+    if (!pty.isReady()) {
+        std::fprintf(stderr, "socat pty pair not available\n");
+        return false;
+    }
+    QFile ini(PrjInfo->IniFileName());
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write("[ports]\nCOM1=" + pty.deviceA().toUtf8() + "\n[comport0]\nPort num=1\n");
+    return true;
+}
+
 int RunPty(qint64 megabytes)
 {
     const qint64 size = megabytes * MiB;
     PtyPair pty;
-    if (!pty.isReady()) {
-        std::fprintf(stderr, "socat pty pair not available\n");
+    if (!MapPty(pty))
         return 1;
-    }
-    {
-        QFile ini(PrjInfo->IniFileName());
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-        ini.write("[ports]\nCOM1=" + pty.deviceA().toUtf8() + "\n[comport0]\nPort num=1\n");
-    }
     int status = 0;
     auto frame = SerialFrame(0);
     std::printf("monitor receive flood over a pty, text, hex and grid views on, %lld MB per run\n",
@@ -448,16 +454,8 @@ int RunLong(qint64 megabytes)
 {
     const qint64 size = megabytes * MiB;
     PtyPair pty;
-    if (!pty.isReady()) {
-        std::fprintf(stderr, "socat pty pair not available\n");
+    if (!MapPty(pty))
         return 1;
-    }
-    {
-        QFile ini(PrjInfo->IniFileName());
-        if (!ini.open(QIODevice::WriteOnly))
-            return 1;
-        ini.write("[ports]\nCOM1=" + pty.deviceA().toUtf8() + "\n[comport0]\nPort num=1\n");
-    }
     auto frame = SerialFrame(0);
     std::printf("long pty flood of mixed data, every view on, %lld MB\n",
                 static_cast<long long>(megabytes));
