@@ -18,6 +18,10 @@ SKIP = 77
 
 
 def fail(message):
+    log = os.path.join(os.environ.get("TOLVANE_HOME", ""), "program.log")
+    if os.path.exists(log):
+        with open(log, errors="replace") as text:
+            print(text.read()[-3000:], file=sys.stderr)
     print("FAIL: " + message, file=sys.stderr)
     sys.exit(1)
 
@@ -119,6 +123,9 @@ def inner(program, device, peer):
                 return app
         return None
 
+    # The accessibility bus and its registry start on a client's first call: they must be
+    # up before the program looks for them, or a slow start can leave it unregistered.
+    Atspi.get_desktop(0).get_child_count()
     log = open(os.path.join(os.environ["TOLVANE_HOME"], "program.log"), "wb")
     tolvane = subprocess.Popen([program, "--port", "A=" + device + ",9600"], stdout=log,
                                stderr=subprocess.STDOUT)
