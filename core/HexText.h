@@ -19,6 +19,18 @@ constexpr void PutByteCode(char *out, quint8 byte)
 // The code form of a byte: its two lower-case hexadecimal digits ("0d", "ff").
 QString ByteCodeForm(quint8 byte);
 
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Bytes as code forms separated by spaces ("41 42 0d"): how copied bytes read as hex.
 QString ByteCodesText(QByteArrayView bytes);
 

@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 
+#include "core/HexText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -188,17 +190,6 @@ bool Storable(const QString &section, const QString &key, const QString &value)
     return first != u'[' && first != u';' && first != u'#';
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::optional<int> IniIntegerValue(QByteArrayView text)
@@ -229,7 +220,7 @@ std::optional<int> IniIntegerValue(QByteArrayView text)
                                     : std::uint64_t(std::numeric_limits<int>::max()) + 1;
     std::uint64_t magnitude = 0;
     for (; i < n; ++i) {
-        const int digit = HexDigit(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0 || digit >= base)
             return std::nullopt;
         magnitude = magnitude * std::uint64_t(base) + std::uint64_t(digit);

@@ -14,17 +14,6 @@ constexpr char TimeFormat[] = "yyyy-MM-dd HH:mm:ss.zzz";
 // Lines gathered before one write to the device.
 constexpr qsizetype WriteBatchBytes = 256 * 1024;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool WriteAll(QIODevice &out, const QByteArray &bytes)
 {
     return out.write(bytes) == bytes.size();
@@ -164,9 +153,9 @@ bool ParseDumpLine(QByteArrayView line, TDumpLine &parsed)
         return false;
     for (t += 3; t < tokens.size(); ++t) {
         const QByteArrayView code = tokens[t];
-        if (code.size() != 2 || HexValue(code[0]) < 0 || HexValue(code[1]) < 0)
+        if (code.size() != 2 || HexDigitValue(code[0]) < 0 || HexDigitValue(code[1]) < 0)
             return false;
-        parsed.FData += char(HexValue(code[0]) * 16 + HexValue(code[1]));
+        parsed.FData += char(HexDigitValue(code[0]) * 16 + HexDigitValue(code[1]));
     }
     // The ASCII column has one character per byte.
     return line.size() - bar - 2 == parsed.FData.size();

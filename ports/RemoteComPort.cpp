@@ -188,8 +188,7 @@ void TRemoteComPort::OpenConnection()
     const QString server = u"%1:%2"_s.arg(FAddress.FHost).arg(FAddress.FPort);
     FCodec.Reset();
     FAnswers.clear();
-    FInput.clear();
-    FInputPos = 0;
+    FInput.Clear();
     FHeldBack = false;
     FModemState = 0;
     FLineControl = false;
@@ -266,7 +265,7 @@ void TRemoteComPort::OpenConnection()
     emit OpenChanged(true, QString());
     if (FHeldBack && FOpen) {
         FHeldBack = false;
-        const QByteArray early = FInput.mid(FInputPos);
+        const QByteArray early = FInput.Waiting();
         emit TriggerAvail(int(std::min<qsizetype>(early.size(), std::numeric_limits<int>::max())));
         emit DataArrived(early);
     }
@@ -287,8 +286,7 @@ void TRemoteComPort::CloseConnection(const QString &reason)
     } else {
         FSocket->abort();
     }
-    FInput.clear();
-    FInputPos = 0;
+    FInput.Clear();
     FModemState = 0;
     const bool hadStatus = !FStatusText.isEmpty();
     FStatusText.clear();
@@ -366,14 +364,7 @@ void TRemoteComPort::OnReadyRead()
 void TRemoteComPort::Deliver(const QByteArray &data)
 {
     FLog.AddData(TTraceLog::TKind::Read, data);
-    if (FInputPos > 0 && (FInputPos == FInput.size() || FInputPos > 64 * 1024)) {
-        FInput.remove(0, FInputPos);
-        FInputPos = 0;
-    }
-    if (FInput.isEmpty())
-        FInput = data;
-    else
-        FInput.append(data);
+    FInput.Append(data);
     if (!FOpen) {
         FHeldBack = true;
         return;
@@ -475,8 +466,7 @@ void TRemoteComPort::Wake()
 
 void TRemoteComPort::Purge()
 {
-    FInput.clear();
-    FInputPos = 0;
+    FInput.Clear();
     if (FOpen && FLineControl) {
         Send(TCommand::PurgeData, TComPortOption::PurgeBoth);
         FLog.AddEvent(u"Purge"_s);
@@ -499,11 +489,6 @@ void TRemoteComPort::PutString(const QByteArray &data)
         throw TPortError(u"%1: %2"_s.arg(PortName(), FSocket->errorString()));
 }
 
-int TRemoteComPort::OutBuffFree() const
-{
-    return int(std::max<qint64>(0, OutBuffSize - PendingOut()));
-}
-
 qint64 TRemoteComPort::PendingOut() const
 {
     return FOpen ? FSocket->bytesToWrite() : 0;
@@ -511,25 +496,18 @@ qint64 TRemoteComPort::PendingOut() const
 
 bool TRemoteComPort::CharReady() const
 {
-    return FInputPos < FInput.size();
+    return FInput.Ready();
 }
 
 char TRemoteComPort::GetChar()
 {
-    if (FInputPos >= FInput.size())
+    const std::optional<char> c = FInput.Take();
+    if (!c)
         throw TPortError(u"%1: no received byte waits"_s.arg(PortName()));
-    const char c = FInput.at(FInputPos++);
-    if (FInputPos == FInput.size()) {
-        FInput.clear();
-        FInputPos = 0;
-    }
-    return c;
+    return *c;
 }
 
 QByteArray TRemoteComPort::ReadAll()
 {
-    QByteArray all = FInputPos == 0 ? std::exchange(FInput, QByteArray()) : FInput.mid(FInputPos);
-    FInput.clear();
-    FInputPos = 0;
-    return all;
+    return FInput.TakeAll();
 }

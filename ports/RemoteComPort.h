@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/ComPortOption.h"
+#include "ports/InputQueue.h"
 #include "ports/PortMap.h"
 #include "ports/SerialPort.h"
 #include "ports/TelnetCodec.h"
@@ -55,8 +56,7 @@ public:
     void SetOpen(bool open) override;
 
     void PutString(const QByteArray &data) override;
-    int OutBuffFree() const override;
-    qint64 PendingOut() const override;
+    qint64 PendingOut() const override; // OutBuffFree follows it
 
     bool CharReady() const override;
     // Throws TPortError when no byte waits.
@@ -112,8 +112,7 @@ private:
     QList<std::pair<TCommand, quint32>> FAnswers;
     QEventLoop *FWaitLoop = nullptr;
 
-    QByteArray FInput;
-    qsizetype FInputPos = 0;
+    TInputQueue FInput;
     bool FHeldBack = false; // bytes came while opening; announced once open
 
     quint8 FModemState = 0;

@@ -295,8 +295,7 @@ void TApdComPort::OpenDevice()
     FSerial->setRequestToSend(true);
     FSerial->clearError();
 
-    FInput.clear();
-    FInputPos = 0;
+    FInput.Clear();
     FModemLinesUnsupported = false;
     FCountersUnsupported = false;
     FHaveCounterBase = false;
@@ -318,8 +317,7 @@ void TApdComPort::CloseDevice(const QString &reason)
     FClosePending = false;
     const qint64 dropped = FSerial->bytesToWrite();
     FSerial->close();
-    FInput.clear();
-    FInputPos = 0;
+    FInput.Clear();
     FOpenPath.clear();
     QString event = reason.isEmpty() ? u"Close "_s + name : u"Close, "_s + reason;
     if (dropped > 0)
@@ -365,14 +363,7 @@ void TApdComPort::OnReadyRead()
     if (data.isEmpty() || !FOpen)
         return;
     FLog.AddData(TTraceLog::TKind::Read, data);
-    if (FInputPos > 0 && (FInputPos == FInput.size() || FInputPos > 64 * 1024)) {
-        FInput.remove(0, FInputPos);
-        FInputPos = 0;
-    }
-    if (FInput.isEmpty())
-        FInput = data;
-    else
-        FInput.append(data);
+    FInput.Append(data);
     emit TriggerAvail(int(std::min<qsizetype>(data.size(), std::numeric_limits<int>::max())));
     emit DataArrived(data);
 }
@@ -410,27 +401,20 @@ qint64 TApdComPort::PendingOut() const
 
 bool TApdComPort::CharReady() const
 {
-    return FInputPos < FInput.size();
+    return FInput.Ready();
 }
 
 char TApdComPort::GetChar()
 {
-    if (FInputPos >= FInput.size())
+    const std::optional<char> c = FInput.Take();
+    if (!c)
         throw TPortError(u"%1: no received byte waits"_s.arg(PortName()));
-    const char c = FInput.at(FInputPos++);
-    if (FInputPos == FInput.size()) {
-        FInput.clear();
-        FInputPos = 0;
-    }
-    return c;
+    return *c;
 }
 
 QByteArray TApdComPort::ReadAll()
 {
-    QByteArray all = FInputPos == 0 ? std::exchange(FInput, QByteArray()) : FInput.mid(FInputPos);
-    FInput.clear();
-    FInputPos = 0;
-    return all;
+    return FInput.TakeAll();
 }
 
 bool TApdComPort::ModemLine(QSerialPort::PinoutSignal line) const

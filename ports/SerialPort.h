@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/CustomComPort.h"
+#include "ports/InputQueue.h"
 #include "ports/PortMap.h"
 #include "ports/TraceLog.h"
 
@@ -102,8 +103,7 @@ private:
     bool FClosePending = false;
     QString FCloseReason;
 
-    QByteArray FInput;
-    qsizetype FInputPos = 0;
+    TInputQueue FInput;
 
     // Modem lines and counters the device cannot report are given up for the rest of the session.
     mutable bool FModemLinesUnsupported = false;
