@@ -150,6 +150,7 @@ void TApdWinsockPort::AttachSocket(QTcpSocket *socket)
 void TApdWinsockPort::ReleaseSocket(bool graceful)
 {
     FReadTimer.stop();
+    FLossPending = false;
     QTcpSocket *socket = FSocket;
     FSocket = nullptr;
     if (!socket)
@@ -174,6 +175,8 @@ void TApdWinsockPort::OnNewConnection()
     // A slot of Connected may close the port, and with it the server.
     while (FServer && FServer->hasPendingConnections()) {
         QTcpSocket *socket = FServer->nextPendingConnection();
+        if (FSocket && FLossPending)
+            ReadReceived(true); // the last peer's rest first; then it is gone
         if (FSocket) {
             // One peer at a time.
             socket->abort();
@@ -225,8 +228,13 @@ void TApdWinsockPort::ReadReceived(bool all)
         // buffer empty also lets it take from the system again after it was full.
         FWire.resize(qsizetype(ReadChunkBytes));
         const qint64 got = socket->read(FWire.data(), FWire.size());
-        if (got <= 0)
+        if (got <= 0) {
+            if (FLossPending && FSocket == socket) {
+                const QString reason = FLossReason;
+                LosePeer(reason, false);
+            }
             return;
+        }
         QByteArray data;
         data.reserve(qsizetype(got));
         QByteArray answers;
@@ -333,9 +341,18 @@ void TApdWinsockPort::FailConnect(const QString &reason)
 
 void TApdWinsockPort::LosePeer(const QString &reason, bool readRest)
 {
-    // Whatever the peer sent before leaving still counts.
-    if (readRest && FSocket && FSocket->bytesAvailable() > 0)
-        ReadReceived(true);
+    // Whatever the peer sent before leaving still counts. It is read in turns like any data,
+    // so that a peer leaving after a flood does not stall the window, and the peer is lost
+    // after its last byte.
+    if (readRest && FSocket && FSocket->bytesAvailable() > 0) {
+        if (!FLossPending) {
+            FLossPending = true;
+            FLossReason = reason;
+        }
+        if (!FReadTimer.isActive())
+            FReadTimer.start(0);
+        return;
+    }
     if (!FSocket)
         return;
     ReleaseSocket(false);

@@ -124,6 +124,10 @@ private:
     QPointer<QTcpSocket> FSocket;
     QTimer FConnectTimer;
     QTimer FReadTimer; // the next turn of reading
+    // The peer has gone but its last bytes are still being read; it is lost after them, with
+    // the first reason given.
+    bool FLossPending = false;
+    QString FLossReason;
     TTelnetCodec FCodec;
 
     // Option answers queued since the socket's queue was last empty; at most this many

@@ -130,9 +130,14 @@ public:
             const qint64 busy = cpu - FLastCpu;
             FLastCpu = cpu;
             FBusiestNs = std::max(FBusiestNs, busy);
-            if (gap > 50'000'000 && qEnvironmentVariableIsSet("FLOOD_TRACE"))
-                std::fprintf(stderr, "stall %.1f ms at %.3f s, busy %.1f ms\n", double(gap) / 1e6,
-                             double(now) / 1e9, double(busy) / 1e6);
+            // The monotonic time finds the stall in a perf recording.
+            if (gap > 16'000'000 && qEnvironmentVariableIsSet("FLOOD_TRACE")) {
+                timespec mono{};
+                clock_gettime(CLOCK_MONOTONIC, &mono);
+                std::fprintf(stderr, "stall %.1f ms at %.3f s (mono %ld.%09ld), busy %.1f ms\n",
+                             double(gap) / 1e6, double(now) / 1e9, long(mono.tv_sec),
+                             long(mono.tv_nsec), double(busy) / 1e6);
+            }
         });
         FPoster.setInterval(10);
         QObject::connect(&FPoster, &QTimer::timeout, [this] {
@@ -478,7 +483,7 @@ int RunLong(qint64 megabytes)
     return r.received < size ? 2 : 0;
 }
 
-// With FLOOD_TRACE set, names every event that took longer than 20 ms to handle.
+// With FLOOD_TRACE set, names every event that took longer than 8 ms to handle.
 class TTracingApplication : public QApplication
 {
 public:
@@ -487,14 +492,16 @@ public:
     {
         if (!FTrace)
             return QApplication::notify(receiver, event);
+        // Named before the event is handled: it may delete its receiver (a deferred delete).
+        const char *const className = receiver->metaObject()->className();
+        const QString name = receiver->objectName();
         QElapsedTimer clock;
         clock.start();
         const int type = event->type();
         const bool done = QApplication::notify(receiver, event);
-        if (clock.elapsed() > 12)
-            std::fprintf(stderr, "  event %d to %s %s took %lld ms\n", type,
-                         receiver->metaObject()->className(), qPrintable(receiver->objectName()),
-                         clock.elapsed());
+        if (clock.nsecsElapsed() > 8000000)
+            std::fprintf(stderr, "  event %d to %s %s took %.1f ms\n", type, className,
+                         qPrintable(name), double(clock.nsecsElapsed()) / 1e6);
         return done;
     }
 

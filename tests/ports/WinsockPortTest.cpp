@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -344,6 +345,50 @@ TEST_P(WinsockTelnet, FloodComesInWholeInBoundedPiecesWithEventsBetween)
     EXPECT_TRUE(link.portReceived == data);
     EXPECT_LE(largest, TApdWinsockPort::ReadChunkBytes);
     EXPECT_GT(ticksBetween, 0) << pieces << " pieces with no event between them";
+}
+
+// What a peer sent just before leaving can fill the socket's whole buffer: it is read in the
+// same bounded turns as any data (here each piece takes the receiver a millisecond), and the
+// peer is reported gone after its last byte.
+TEST_P(WinsockTelnet, LastBytesOfALeavingPeerAreReadInTurns)
+{
+    QByteArray data(2 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char('a' + i % 26);
+    int ticks = 0;
+    int piecesThisTick = 0;
+    int mostPiecesInATick = 0;
+    int lastTick = -1;
+    bool gone = false;
+    qsizetype receivedWhenGone = -1;
+    QObject::connect(&link.port, &TApdCustomComPort::TriggerAvail, [&](int) {
+        piecesThisTick = ticks == lastTick ? piecesThisTick + 1 : 1;
+        lastTick = ticks;
+        mostPiecesInATick = std::max(mostPiecesInATick, piecesThisTick);
+        EXPECT_FALSE(gone) << "data after the peer was reported gone";
+        QThread::msleep(1);
+    });
+    const auto lost = [&] {
+        if (!gone)
+            receivedWhenGone = link.portReceived.size();
+        gone = true;
+    };
+    QObject::connect(&link.port, &TApdWinsockPort::PeerClosed, lost);
+    QObject::connect(&link.port, &TApdCustomComPort::OpenChanged, [&](bool open) {
+        if (!open)
+            lost();
+    });
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+
+    link.PeerSend(data);
+    link.peer->disconnectFromHost();
+    ASSERT_TRUE(WaitFor([&] { return gone; }, 30000));
+    EXPECT_EQ(receivedWhenGone, data.size());
+    EXPECT_TRUE(link.portReceived == data);
+    // A turn lasts ReadTurnMs; a few pieces fit in it, never the socket's whole buffer.
+    EXPECT_LE(mostPiecesInATick, TApdWinsockPort::ReadTurnMs + 3);
 }
 
 TEST(WinsockClient, ConnectsWithoutBlockingAndSignals)
