@@ -73,19 +73,25 @@ TCrtRenderer::TColourTiles &TCrtRenderer::Colours(TColor text, TColor back)
     return *FColourTiles.back();
 }
 
-QImage TCrtRenderer::MakeTile(const TCrtCell &cell) const
+QImage TCrtRenderer::MakeTile(const TCrtCell &cell)
 {
     const bool pair = cell.Kind == TCellKind::Lead || cell.Kind == TCellKind::Trail;
     QImage tile(FTileWidth * (pair ? 2 : 1), FTileHeight, QImage::Format_RGB32);
     tile.fill(TColorToQColor(cell.Back));
     const QString text = GlyphText(cell);
-    if (!text.isEmpty() && !tile.isNull()) {
-        QPainter painter(&tile);
-        painter.setFont(FFont);
-        painter.setPen(TColorToQColor(cell.Text));
-        painter.drawText(0, painter.fontMetrics().ascent(), text);
-    }
-    return tile;
+    if (text.isEmpty() || tile.isNull())
+        return tile;
+    const QRect box = tile.rect();
+    if (FScratch.width() < box.width() || FScratch.height() < box.height())
+        FScratch = QImage(2 * FTileWidth, FTileHeight, QImage::Format_RGB32);
+    QPainter painter(&FScratch);
+    painter.fillRect(box, TColorToQColor(cell.Back));
+    painter.setClipRect(box);
+    painter.setFont(FFont);
+    painter.setPen(TColorToQColor(cell.Text));
+    painter.drawText(0, painter.fontMetrics().ascent(), text);
+    painter.end();
+    return FScratch.copy(box);
 }
 
 const QImage &TCrtRenderer::Tile(const TCrtCell &cell)

@@ -39,11 +39,14 @@ private:
 
     TColourTiles &Colours(TColor text, TColor back);
     const QImage &Tile(const TCrtCell &cell);
-    QImage MakeTile(const TCrtCell &cell) const;
+    QImage MakeTile(const TCrtCell &cell);
 
     QFont FFont;
     int FTileWidth = 0;
     int FTileHeight = 0;
     std::vector<std::unique_ptr<TColourTiles>> FColourTiles;
+    // Where boxes are drawn before they are copied into the cache: an image keeps the paint
+    // engine it was painted with, so cached boxes are never painted on themselves.
+    QImage FScratch;
     size_t FLastColours = 0;
 };

@@ -24,8 +24,8 @@ namespace {
 constexpr int FontPixelSize = 12;
 constexpr qint64 FrameMs = 16;
 // Most cell pictures one paint makes afresh (text drawn through the font, the costly part of a
-// paint); damage left over is drawn at the next frame.
-constexpr qsizetype NewGlyphsPerPaint = 64;
+// paint), counted row by row; damage left over is drawn at the next frame.
+constexpr qsizetype NewGlyphsPerPaint = 32;
 // Enough for every look of a busy screen; past it the cache starts afresh.
 constexpr qsizetype MaxGlyphs = 4096;
 constexpr quint8 FontAttrs = TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline
@@ -424,17 +424,18 @@ void TAdTerminal::Render()
     QPainter painter(&FImage);
     qsizetype glyphsBefore = FGlyphs.size();
     for (qsizetype i = 0; i < runs.size(); ++i) {
-        glyphsBefore = std::min(glyphsBefore, FGlyphs.size()); // the cache may start afresh
-        if (i > 0 && FGlyphs.size() - glyphsBefore >= NewGlyphsPerPaint) {
-            // A screen full of looks never drawn before (a flood of random bytes) takes long to
-            // draw: the rest waits for the next frame, so that the window keeps answering.
-            for (qsizetype rest = i; rest < runs.size(); ++rest)
-                FEngine.MarkDamaged(runs[rest]);
-            RequestUpdate();
-            break;
-        }
         const QRect &run = runs[i];
         for (int row = run.top(); row <= run.bottom(); ++row) {
+            glyphsBefore = std::min(glyphsBefore, FGlyphs.size()); // the cache may start afresh
+            if ((i > 0 || row > run.top()) && FGlyphs.size() - glyphsBefore >= NewGlyphsPerPaint) {
+                // A screen full of looks never drawn before (a flood of random bytes) takes long
+                // to draw: the rest waits for the next frame, so that the window keeps answering.
+                FEngine.MarkDamaged(QRect(run.left(), row, run.width(), run.bottom() - row + 1));
+                for (qsizetype rest = i + 1; rest < runs.size(); ++rest)
+                    FEngine.MarkDamaged(runs[rest]);
+                RequestUpdate();
+                return;
+            }
             for (int col = run.left(); col <= run.right(); ++col)
                 DrawCell(painter, row, col, cursor);
         }
@@ -449,15 +450,17 @@ const QImage &TAdTerminal::Glyph(const TGlyphKey &key)
     if (FGlyphs.size() >= MaxGlyphs)
         FGlyphs.clear();
     // The cell's own picture: its background, and its text clipped to it.
-    QImage image(key.look.width * FCellWidth, FCellHeight, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), ToQColor(key.look.bg));
+    const QRect box(0, 0, key.look.width * FCellWidth, FCellHeight);
+    if (FGlyphScratch.width() < box.width() || FGlyphScratch.height() < box.height())
+        FGlyphScratch = QImage(2 * FCellWidth, FCellHeight, QImage::Format_RGB32);
+    QPainter painter(&FGlyphScratch);
+    painter.fillRect(box, ToQColor(key.look.bg));
     painter.setFont(FFonts[key.look.attrs]);
     painter.setPen(ToQColor(key.look.fg));
-    painter.setClipRect(image.rect());
+    painter.setClipRect(box);
     painter.drawText(0, FAscent, key.look.Text());
     painter.end();
-    return *FGlyphs.insert(key, std::move(image));
+    return *FGlyphs.insert(key, FGlyphScratch.copy(box));
 }
 
 void TAdTerminal::DrawCell(QPainter &painter, int row, int col, const TCursor &cursor)

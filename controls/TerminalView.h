@@ -103,6 +103,9 @@ private:
     std::array<QFont, 64> FFonts;
     // Drawn cells by look: a flood repeats few of them, and a copy costs far less than text.
     QHash<TGlyphKey, QImage> FGlyphs;
+    // Where glyphs are drawn before they are copied into the cache: an image keeps the paint
+    // engine it was painted with, so cached pictures are never painted on themselves.
+    QImage FGlyphScratch;
     int FCellWidth = 8;
     int FCellHeight = 16;
     int FAscent = 12;
