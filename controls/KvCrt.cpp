@@ -198,6 +198,30 @@ int TkvCrt::ManyRow() const
     return Layout().ManyRow();
 }
 
+qint64 TkvCrt::CellsScrolledOut(qint64 cells) const
+{
+    return Layout().CellsScrolledOut(cells);
+}
+
+void TkvCrt::SkipCells(qint64 cells)
+{
+    Layout().SkipCells(cells);
+    if (FLayout.Screen().HasPending())
+        RequestRepaint();
+}
+
+qint64 TkvCrt::RowsShown() const
+{
+    return Layout().RowsShown();
+}
+
+void TkvCrt::SkipLines(qint64 lines)
+{
+    Layout().SkipLines(lines);
+    if (FLayout.Screen().HasPending())
+        RequestRepaint();
+}
+
 QImage TkvCrt::Picture() const
 {
     SyncBounds();

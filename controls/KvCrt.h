@@ -60,6 +60,11 @@ public:
     int LineHeight() const;
     int ManyCol() const;
     int ManyRow() const;
+    // Passing over text that a flood would scroll out of the picture unseen (see TCrtLayout).
+    qint64 CellsScrolledOut(qint64 cells) const;
+    void SkipCells(qint64 cells);
+    qint64 RowsShown() const;
+    void SkipLines(qint64 lines);
 
     // The off-screen image as the screen shows it.
     QImage Picture() const;

@@ -117,6 +117,57 @@ void TCrtLayout::ScrollBy(qint64 rows)
     FCursorY = FManyRow - 1;
 }
 
+bool TCrtLayout::CursorInGrid() const
+{
+    return FScrolls && FManyCol >= 1 && FManyRow >= 1 && FCursorX >= 0 && FCursorX <= FManyCol
+        && FCursorY >= 0 && FCursorY < FManyRow;
+}
+
+void TCrtLayout::MoveDown(qint64 rows)
+{
+    // As one row at a time with SetCursorY: the picture scrolls once the last row is passed.
+    if (FCursorY + rows < FManyRow)
+        FCursorY += int(rows);
+    else
+        ScrollBy(FCursorY + rows - (FManyRow - 1));
+}
+
+qint64 TCrtLayout::CellsScrolledOut(qint64 cells) const
+{
+    if (!CursorInGrid() || cells <= 0)
+        return 0;
+    // Cell k lands (FCursorX + k) / FManyCol rows below the cursor's (a full row wraps at the
+    // next cell), and the picture scrolls by as much as the last cell goes past the last row.
+    const qint64 rowsDown = (FCursorX + cells - 1) / FManyCol;
+    const qint64 scrolled = std::max<qint64>(0, FCursorY + rowsDown - (FManyRow - 1));
+    // Rows that end above the first row the picture keeps are gone.
+    const qint64 firstKept = scrolled - FCursorY + FScreen.FirstRow();
+    return std::clamp<qint64>(firstKept * FManyCol - FCursorX, 0, cells);
+}
+
+void TCrtLayout::SkipCells(qint64 cells)
+{
+    if (!CursorInGrid() || cells <= 0)
+        return;
+    const qint64 end = FCursorX + cells;
+    const qint64 rows = (end - 1) / FManyCol; // a full last row leaves the cursor at its end
+    FCursorX = int(end - rows * FManyCol);
+    MoveDown(rows);
+}
+
+qint64 TCrtLayout::RowsShown() const
+{
+    return CursorInGrid() ? FManyRow - FScreen.FirstRow() : 0;
+}
+
+void TCrtLayout::SkipLines(qint64 lines)
+{
+    if (!CursorInGrid() || lines <= 0)
+        return;
+    FCursorX = 0;
+    MoveDown(lines);
+}
+
 void TCrtLayout::DrawAtCursor(QByteArrayView s)
 {
     if (!s.isEmpty())

@@ -53,6 +53,18 @@ public:
     // Moves the picture up one row and the cursor with it.
     void ScrollUp();
 
+    // A flood writes far more than the picture shows. For text of one-cell characters without
+    // carriage returns (plain ASCII), CellsScrolledOut tells how many of its first `cells`
+    // cells a write at the cursor would have scrolled out of the picture by its end, and
+    // SkipCells moves the cursor and the picture as writing that many of them would, drawing
+    // nothing. RowsShown is how many rows up from the last one still meet the picture, and
+    // SkipLines does what as many WriteLn calls with nothing to write would. Both are 0 or do
+    // nothing unless the view scrolls and its cursor is within the grid.
+    qint64 CellsScrolledOut(qint64 cells) const;
+    void SkipCells(qint64 cells);
+    qint64 RowsShown() const;
+    void SkipLines(qint64 lines);
+
     int CursorX() const { return FCursorX; }
     int CursorY() const { return FCursorY; }
     int CharWidth() const { return FCharWidth; }
@@ -70,6 +82,8 @@ private:
     // The bytes of s that fill the rest of the row in UTF-8, and the cells they take.
     qsizetype Utf8RowPiece(QByteArrayView s, int &cells) const;
     void ScrollBy(qint64 rows);
+    bool CursorInGrid() const;
+    void MoveDown(qint64 rows);
     void DrawAtCursor(QByteArrayView s);
     void UpdateScreenGeometry();
 

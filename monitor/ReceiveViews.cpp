@@ -108,15 +108,41 @@ void TReceiveViews::WriteCodes(const char *data, qsizetype size, qint64 firstInd
     FCrtTR->ColorBack = clBlack;
 }
 
+qsizetype TReceiveViews::SkipHiddenText(const QByteArray &s)
+{
+    // In plain ASCII a printable byte takes one cell and any other its two-digit code, so the
+    // cells of a write are known before it is laid out.
+    if (!FTextTail.isEmpty())
+        return 0;
+    const auto cellsOf = [](char c) { return Printable(quint8(c)) ? 1 : 2; };
+    qint64 cells = 0;
+    for (const char c : s) {
+        if (quint8(c) >= 0x80)
+            return 0;
+        cells += cellsOf(c);
+    }
+    const qint64 hidden = FCrtTR->CellsScrolledOut(cells);
+    if (hidden <= 0)
+        return 0;
+    qint64 passed = 0;
+    qsizetype i = 0;
+    while (i < s.size() && passed + cellsOf(s[i]) <= hidden)
+        passed += cellsOf(s[i++]);
+    FCrtTR->SkipCells(passed);
+    return i;
+}
+
 void TReceiveViews::ShowText(const QByteArray &s)
 {
+    // What would scroll out of sight within this write is passed over.
+    const qsizetype hidden = SkipHiddenText(s);
     if (FCodePage == TCodePage::Utf8) {
-        ShowUtf8Text(s);
+        ShowUtf8Text(s, hidden);
         return;
     }
     const char *data = s.constData();
     const qsizetype size = s.size();
-    qsizetype i = 0;
+    qsizetype i = hidden;
     while (i < size) {
         qsizetype start = i;
         while (i < size && Printable(quint8(data[i])))
@@ -133,7 +159,7 @@ void TReceiveViews::ShowText(const QByteArray &s)
     }
 }
 
-void TReceiveViews::ShowUtf8Text(const QByteArray &received)
+void TReceiveViews::ShowUtf8Text(const QByteArray &received, qsizetype from)
 {
     const QByteArray s = FTextTail.isEmpty() ? received : FTextTail + received;
     // The data index of s[0]: a sequence kept back from the last read comes first.
@@ -156,7 +182,8 @@ void TReceiveViews::ShowUtf8Text(const QByteArray &received)
         const int length = Utf8SequenceAt(view.sliced(i, size - i), &c);
         return length > 0 && c >= 0xA0 ? length : 0;
     };
-    qsizetype i = 0;
+    qsizetype i = from; // passed over only when no sequence was kept back
+    Q_ASSERT(from == 0 || base == FReceivedIndex);
     while (i < size) {
         qsizetype start = i;
         for (qsizetype n = 0; i < size && (n = printable(i)) > 0;)
@@ -206,11 +233,30 @@ void TReceiveViews::ShowHex(const QByteArray &s)
         if (FHexCount == 0) {
             FHexAddress = int(quint32(FHexAddress) + 16u);
             FCrtHex->WriteLn(QByteArray());
+            i += SkipHiddenHexRows(s.size() - i - 1);
             WriteHexLabel();
         }
     }
     if (n > 0)
         writeRow();
+}
+
+qsizetype TReceiveViews::SkipHiddenHexRows(qsizetype remaining)
+{
+    const qint64 cols = FCrtHex->ManyCol();
+    const qint64 shown = FCrtHex->RowsShown();
+    if (cols < 1 || shown < 1)
+        return 0;
+    // A row is its label and sixteen groups of three cells, then a new line; the rows that
+    // the rest of this write leaves in sight, and one more, are drawn.
+    const qint64 rowCells = HexOffsetLabel(0).size() + 16 * 3;
+    const qint64 linesPerRow = (rowCells - 1) / cols + 1;
+    const qint64 rows = remaining / 16 - (shown / linesPerRow + 2);
+    if (rows <= 0)
+        return 0;
+    FHexAddress = int(quint32(FHexAddress) + quint32(rows) * 16u);
+    FCrtHex->SkipLines(rows * linesPerRow);
+    return qsizetype(rows) * 16;
 }
 
 void TReceiveViews::ShowGrid(const QByteArray &s)

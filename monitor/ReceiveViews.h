@@ -73,7 +73,13 @@ public:
 
 private:
     void ShowText(const QByteArray &s);
-    void ShowUtf8Text(const QByteArray &s);
+    // Shows s from byte `from` on; bytes before it were passed over (see SkipHiddenText).
+    void ShowUtf8Text(const QByteArray &s, qsizetype from);
+    // A flood writes far more than the views show: the leading bytes of a write that would
+    // scroll out of sight before the end of it are passed over, the view's cursor and
+    // picture moved as writing them would. Each returns the bytes passed over.
+    qsizetype SkipHiddenText(const QByteArray &s);
+    qsizetype SkipHiddenHexRows(qsizetype remaining);
     void WriteCodes(const char *data, qsizetype size, qint64 firstIndex);
     void ShowHex(const QByteArray &s);
     void ShowGrid(const QByteArray &s);

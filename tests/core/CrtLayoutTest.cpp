@@ -424,3 +424,82 @@ TEST(CrtLayout, KoreanCodePageIsTheDefaultAndStaysByteCounted)
     layout.Write("\xED\x95\x9C");
     EXPECT_EQ(CursorOf(layout), (TCursor{3, 0}));
 }
+
+// Passing over the cells a write would scroll out of sight leaves the same cursor, scroll and
+// pending cells as the write itself, from any cursor position and for writes of any length.
+TEST(CrtLayout, PassingOverHiddenCellsMatchesWritingThem)
+{
+    for (int startCells = 0; startCells <= Cols * Rows + Cols; ++startCells) {
+        for (const int cells : {1, Cols - 1, Cols, Cols + 1, Cols * Rows, Cols * (Rows + 1) + 3,
+                                Cols * (Rows + 2), 1000}) {
+            TCrtLayout written = MakeLayout(true);
+            TCrtLayout passed = MakeLayout(true);
+            const QByteArray start(startCells, 's');
+            written.Write(start);
+            passed.Write(start);
+            QByteArray text;
+            for (int i = 0; i < cells; ++i)
+                text += char('a' + i % 26);
+            written.Write(text);
+            const qint64 hidden = passed.CellsScrolledOut(cells);
+            ASSERT_GE(hidden, 0);
+            ASSERT_LE(hidden, cells);
+            passed.SkipCells(hidden);
+            passed.Write(text.mid(hidden));
+
+            const std::string where = "after " + std::to_string(startCells) + " cells, "
+                + std::to_string(cells);
+            ASSERT_EQ(CursorOf(passed), CursorOf(written)) << where;
+            ASSERT_EQ(passed.Screen().ScrollRows(), written.Screen().ScrollRows()) << where;
+            ASSERT_EQ(passed.Screen().FillPending(), written.Screen().FillPending()) << where;
+            for (int row = written.Screen().FirstRow(); row <= written.Screen().LastRow(); ++row) {
+                ASSERT_EQ(RowText(passed, row), RowText(written, row)) << where << ", row " << row;
+            }
+            // A long write hides all but what the picture keeps.
+            if (cells == 1000) {
+                EXPECT_GT(hidden, 1000 - Cols * (Rows + 2)) << where;
+            }
+        }
+    }
+}
+
+TEST(CrtLayout, PassingOverLinesMatchesEmptyWriteLns)
+{
+    for (int startCells = 0; startCells <= Cols * Rows + Cols; startCells += 3) {
+        for (const int lines : {1, Rows - 1, Rows, Rows + 1, 40}) {
+            TCrtLayout written = MakeLayout(true);
+            TCrtLayout passed = MakeLayout(true);
+            const QByteArray start(startCells, 's');
+            written.Write(start);
+            passed.Write(start);
+            for (int i = 0; i < lines; ++i)
+                written.WriteLn("");
+            passed.SkipLines(lines);
+            const std::string where = "after " + std::to_string(startCells) + " cells, "
+                + std::to_string(lines);
+            ASSERT_EQ(CursorOf(passed), CursorOf(written)) << where;
+            ASSERT_EQ(passed.Screen().ScrollRows(), written.Screen().ScrollRows()) << where;
+            ASSERT_EQ(passed.Screen().FillPending(), written.Screen().FillPending()) << where;
+            for (int row = written.Screen().FirstRow(); row <= written.Screen().LastRow(); ++row) {
+                ASSERT_EQ(RowText(passed, row), RowText(written, row)) << where << ", row " << row;
+            }
+        }
+    }
+}
+
+// A view that does not scroll, or a cursor left outside the grid, is never passed over.
+TEST(CrtLayout, NothingIsPassedOverOutsideAScrollingGrid)
+{
+    TCrtLayout plain = MakeLayout(false);
+    plain.Write(QByteArray(Cols * Rows * 3, 'x'));
+    EXPECT_EQ(plain.CellsScrolledOut(1000), 0);
+    EXPECT_EQ(plain.RowsShown(), 0);
+
+    TCrtLayout panel = MakeLayout(true);
+    panel.SetCursorY(Rows + 3);
+    EXPECT_EQ(panel.CellsScrolledOut(1000), 0);
+    const TCursor before = CursorOf(panel);
+    panel.SkipCells(1000);
+    panel.SkipLines(10);
+    EXPECT_EQ(CursorOf(panel), before);
+}

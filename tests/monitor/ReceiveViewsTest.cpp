@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -307,6 +309,51 @@ TEST(ReceiveViews, AnyDataInAnyPiecesLooksAsIfWrittenPieceByPiece)
         EXPECT_EQ(v.Views.HexAddress(), hexAddress);
         ASSERT_EQ(v.Tr.Picture(), tr.Picture()) << "seed " << seed;
         ASSERT_EQ(v.Hex.Picture(), hex.Picture()) << "seed " << seed;
+    }
+}
+
+// Writes far larger than the views (a flood) pass over what would scroll out of sight; they
+// must look exactly as if every byte had been drawn, in either code page, and go on from
+// there as if it had.
+TEST(ReceiveViews, FloodInLargeWritesLooksAsIfWrittenPieceByPiece)
+{
+    for (const TCodePage codePage : {TCodePage::Korean, TCodePage::Utf8}) {
+        for (quint32 seed = 1; seed <= 6; ++seed) {
+            TViews v;
+            v.Views.SetHexOn(true);
+            v.Views.SetCodePage(codePage);
+            TExpected tr;
+            TExpected hex;
+            hex.Write("00000000:");
+            int hexCount = 0;
+            int hexAddress = 0;
+            QRandomGenerator random(seed);
+            for (int chunk = 0; chunk < 12; ++chunk) {
+                // Mostly plain ASCII with control codes, now and then a high byte (which the
+                // text view never passes over); small writes between the large ones.
+                const bool high = codePage == TCodePage::Korean && random.bounded(4) == 0;
+                QByteArray s;
+                for (int n = random.bounded(2) ? random.bounded(1, 30) : random.bounded(1, 9000);
+                     n > 0; --n) {
+                    const int kind = random.bounded(8);
+                    s += kind < 6   ? char(random.bounded(32, 127))
+                        : kind == 6 ? "\r\n\t\x7f"[random.bounded(4)]
+                                    : char(random.bounded(high ? 256 : 32));
+                }
+                v.Views.ShowReceivedData(s);
+                ShowPlainly(tr, hex, hexCount, hexAddress, s);
+            }
+            const std::string where = "seed " + std::to_string(seed) + ", code page "
+                + std::to_string(int(codePage));
+            EXPECT_EQ(v.Views.HexCount(), hexCount) << where;
+            EXPECT_EQ(v.Views.HexAddress(), hexAddress) << where;
+            EXPECT_EQ(v.Tr.CursorX(), tr.CursorX()) << where;
+            EXPECT_EQ(v.Tr.CursorY(), tr.CursorY()) << where;
+            EXPECT_EQ(v.Hex.CursorX(), hex.CursorX()) << where;
+            EXPECT_EQ(v.Hex.CursorY(), hex.CursorY()) << where;
+            ASSERT_EQ(v.Tr.Picture(), tr.Picture()) << where;
+            ASSERT_EQ(v.Hex.Picture(), hex.Picture()) << where;
+        }
     }
 }
 
