@@ -110,14 +110,15 @@ void TReceiveViews::WriteCodes(const char *data, qsizetype size, qint64 firstInd
 
 qsizetype TReceiveViews::SkipHiddenText(const QByteArray &s)
 {
-    // In plain ASCII a printable byte takes one cell and any other its two-digit code, so the
-    // cells of a write are known before it is laid out.
+    // A printable ASCII byte takes one cell and any other byte its two-digit code, so the
+    // cells of a write are known before it is laid out; in UTF-8 only while all is ASCII.
     if (!FTextTail.isEmpty())
         return 0;
     const auto cellsOf = [](char c) { return Printable(quint8(c)) ? 1 : 2; };
+    const bool utf8 = FCodePage == TCodePage::Utf8;
     qint64 cells = 0;
     for (const char c : s) {
-        if (quint8(c) >= 0x80)
+        if (utf8 && quint8(c) >= 0x80)
             return 0;
         cells += cellsOf(c);
     }

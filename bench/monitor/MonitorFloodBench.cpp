@@ -2,8 +2,9 @@
 // memory, how late input events were served and the longest stall of the event loop.
 //
 //   bench_monitor_flood [pty] [MB per run, default 8]
-//       the serial port through a pty pair; text, hex and grid views on, the terminal view
-//       detached and attached.
+//       the serial port through a pty pair: text, binary and mixed data into text, hex and
+//       grid views with the terminal view detached, into all four, and into the text view
+//       and the terminal alone.
 //   bench_monitor_flood tcp [MB per run, default 100]
 //       a server-mode monitor flooded over loopback TCP by a thread that sends as fast as it
 //       can: 'A's, then mixed data (telnet-encoded); every view on.
@@ -50,6 +51,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -198,15 +200,17 @@ struct Result
 
 void PrintHeader()
 {
-    std::printf("%-10s %-8s %8s %9s %9s %7s %9s %8s %6s %6s %9s %10s\n", "terminal", "data", "MB",
+    std::printf("%-10s %-8s %8s %9s %9s %7s %9s %8s %6s %6s %9s %10s\n", "views", "data", "MB",
                 "skipped", "CPU-s/MB", "MB/s", "stall ms", "busy ms", ">16", ">100", "input ms",
                 "RSS KiB");
+    std::printf("(views: 3 = text, hex and grid, terminal detached; all = the terminal too; "
+                "text+term = text view and terminal only)\n");
 }
 
-void PrintRow(const char *terminal, const char *data, const Result &r)
+void PrintRow(const char *views, const char *data, const Result &r)
 {
     const double mb = double(r.received) / double(MiB);
-    std::printf("%-10s %-8s %8.1f %8.1f%% %9.4f %7.1f %9.1f %8.1f %6d %6d %9lld %10ld\n", terminal,
+    std::printf("%-10s %-8s %8.1f %8.1f%% %9.4f %7.1f %9.1f %8.1f %6d %6d %9lld %10ld\n", views,
                 data, mb, 100.0 * double(r.skipped) / double(std::max<qint64>(1, r.received)),
                 mb > 0 ? r.cpu / mb : 0.0, r.wall > 0 ? mb / r.wall : 0.0, r.stallMs, r.busyMs,
                 r.over16, r.over100, static_cast<long long>(r.inputMs), RssKiB());
@@ -346,20 +350,31 @@ int RunPty(qint64 megabytes)
         return 1;
     int status = 0;
     auto frame = SerialFrame(0);
-    std::printf("monitor receive flood over a pty, text, hex and grid views on, %lld MB per run\n",
+    std::printf("monitor receive flood over a pty, %lld MB per run\n",
                 static_cast<long long>(megabytes));
     PrintHeader();
-    for (bool terminal : {false, true}) {
+    struct TViews
+    {
+        const char *name;
+        bool terminal;
+        bool hexAndGrid;
+    };
+    for (const TViews views :
+         {TViews{"3", false, true}, TViews{"all", true, true}, TViews{"text+term", true, false}}) {
         // The terminal view watches the port by itself; detached, the figures are the receive
         // path's own.
         frame->Ui().apdTerminal->SetComPort(
-            terminal ? static_cast<TApdCustomComPort *>(frame->Link().portCom) : nullptr);
-        for (bool text : {true, false}) {
-            const QByteArray block = text ? TextBlock() : BinaryBlock();
+            views.terminal ? static_cast<TApdCustomComPort *>(frame->Link().portCom) : nullptr);
+        frame->Ui().chkHexMonitor->setChecked(views.hexAndGrid);
+        frame->Ui().chkGridMonitor->setChecked(views.hexAndGrid);
+        for (const char *data : {"text", "binary", "mixed"}) {
+            const QByteArray block = data == std::string_view("text") ? TextBlock()
+                : data == std::string_view("binary")                  ? BinaryBlock()
+                                                                      : FloodPeer::MixedBlock();
             const Result r = Flood({frame.get()}, size, [&](auto &writers) {
                 writers.push_back(PtyWriter(pty, block, size));
             });
-            PrintRow(terminal ? "attached" : "detached", text ? "text" : "binary", r);
+            PrintRow(views.name, data, r);
             if (r.received < size)
                 status = 2;
         }
@@ -400,7 +415,7 @@ int RunTcp(qint64 megabytes)
             writers.push_back(std::make_unique<FloodPeer::TWriter>(
                 [port] { return FloodPeer::ConnectLoopback(port); }, wire, megabytes));
         });
-        PrintRow("attached", mixed ? "mixed" : "A", r);
+        PrintRow("all", mixed ? "mixed" : "A", r);
         if (r.received < size)
             status = 2;
         // The peer has gone; the server listens for the next.
@@ -446,7 +461,7 @@ int RunBoth(qint64 megabytes)
             writers.push_back(PtyWriter(ptyA, block, size));
             writers.push_back(PtyWriter(ptyB, block, size));
         });
-        PrintRow("attached", text ? "text" : "binary", r);
+        PrintRow("all", text ? "text" : "binary", r);
         if (r.received < 2 * size)
             status = 2;
     }
@@ -478,7 +493,7 @@ int RunLong(qint64 megabytes)
             }
         });
     PrintHeader();
-    PrintRow("attached", "mixed", r);
+    PrintRow("all", "mixed", r);
     frame->SaveSettings();
     return r.received < size ? 2 : 0;
 }
