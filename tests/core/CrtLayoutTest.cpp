@@ -425,6 +425,21 @@ TEST(CrtLayout, KoreanCodePageIsTheDefaultAndStaysByteCounted)
     EXPECT_EQ(CursorOf(layout), (TCursor{3, 0}));
 }
 
+namespace {
+
+// The same cursor, scroll, fill and pending cells.
+void ExpectSamePending(const TCrtLayout &actual, const TCrtLayout &expected,
+                       const std::string &where)
+{
+    EXPECT_EQ(CursorOf(actual), CursorOf(expected)) << where;
+    EXPECT_EQ(actual.Screen().ScrollRows(), expected.Screen().ScrollRows()) << where;
+    EXPECT_EQ(actual.Screen().FillPending(), expected.Screen().FillPending()) << where;
+    for (int row = expected.Screen().FirstRow(); row <= expected.Screen().LastRow(); ++row)
+        EXPECT_EQ(RowText(actual, row), RowText(expected, row)) << where << ", row " << row;
+}
+
+} // namespace
+
 // Passing over the cells a write would scroll out of sight leaves the same cursor, scroll and
 // pending cells as the write itself, from any cursor position and for writes of any length.
 TEST(CrtLayout, PassingOverHiddenCellsMatchesWritingThem)
@@ -449,12 +464,7 @@ TEST(CrtLayout, PassingOverHiddenCellsMatchesWritingThem)
 
             const std::string where = "after " + std::to_string(startCells) + " cells, "
                 + std::to_string(cells);
-            ASSERT_EQ(CursorOf(passed), CursorOf(written)) << where;
-            ASSERT_EQ(passed.Screen().ScrollRows(), written.Screen().ScrollRows()) << where;
-            ASSERT_EQ(passed.Screen().FillPending(), written.Screen().FillPending()) << where;
-            for (int row = written.Screen().FirstRow(); row <= written.Screen().LastRow(); ++row) {
-                ASSERT_EQ(RowText(passed, row), RowText(written, row)) << where << ", row " << row;
-            }
+            ExpectSamePending(passed, written, where);
             // A long write hides all but what the picture keeps.
             if (cells == 1000) {
                 EXPECT_GT(hidden, 1000 - Cols * (Rows + 2)) << where;
@@ -477,12 +487,7 @@ TEST(CrtLayout, PassingOverLinesMatchesEmptyWriteLns)
             passed.SkipLines(lines);
             const std::string where = "after " + std::to_string(startCells) + " cells, "
                 + std::to_string(lines);
-            ASSERT_EQ(CursorOf(passed), CursorOf(written)) << where;
-            ASSERT_EQ(passed.Screen().ScrollRows(), written.Screen().ScrollRows()) << where;
-            ASSERT_EQ(passed.Screen().FillPending(), written.Screen().FillPending()) << where;
-            for (int row = written.Screen().FirstRow(); row <= written.Screen().LastRow(); ++row) {
-                ASSERT_EQ(RowText(passed, row), RowText(written, row)) << where << ", row " << row;
-            }
+            ExpectSamePending(passed, written, where);
         }
     }
 }

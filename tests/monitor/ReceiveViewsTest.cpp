@@ -87,6 +87,30 @@ void ShowPlainly(TkvCrtPanel &tr, TkvCrtPanel &hex, int &hexCount, int &hexAddre
     }
 }
 
+// Text and hex views written the plain way, and what they must show.
+struct TReference
+{
+    TReference() { Hex.Write("00000000:"); }
+    void Show(const QByteArray &s) { ShowPlainly(Tr, Hex, HexCount, HexAddress, s); }
+    // Compares the views with the reference; `where` names the case.
+    void Expect(const TViews &v, const std::string &where)
+    {
+        EXPECT_EQ(v.Views.HexCount(), HexCount) << where;
+        EXPECT_EQ(v.Views.HexAddress(), HexAddress) << where;
+        EXPECT_EQ(v.Tr.CursorX(), Tr.CursorX()) << where;
+        EXPECT_EQ(v.Tr.CursorY(), Tr.CursorY()) << where;
+        EXPECT_EQ(v.Hex.CursorX(), Hex.CursorX()) << where;
+        EXPECT_EQ(v.Hex.CursorY(), Hex.CursorY()) << where;
+        EXPECT_EQ(v.Tr.Picture(), Tr.Picture()) << where;
+        EXPECT_EQ(v.Hex.Picture(), Hex.Picture()) << where;
+    }
+
+    TExpected Tr;
+    TExpected Hex;
+    int HexCount = 0;
+    int HexAddress = 0;
+};
+
 } // namespace
 
 TEST(ReceiveViews, OkCrLfIsTextThenTwoCodesOnOneRow)
@@ -288,11 +312,7 @@ TEST(ReceiveViews, AnyDataInAnyPiecesLooksAsIfWrittenPieceByPiece)
     for (quint32 seed = 1; seed <= 8; ++seed) {
         TViews v;
         v.Views.SetHexOn(true);
-        TExpected tr;
-        TExpected hex;
-        hex.Write("00000000:");
-        int hexCount = 0;
-        int hexAddress = 0;
+        TReference expected;
         QRandomGenerator random(seed);
         for (int chunk = 0; chunk < 60; ++chunk) {
             QByteArray s;
@@ -303,12 +323,9 @@ TEST(ReceiveViews, AnyDataInAnyPiecesLooksAsIfWrittenPieceByPiece)
                                 : char(random.bounded(256));
             }
             v.Views.ShowReceivedData(s);
-            ShowPlainly(tr, hex, hexCount, hexAddress, s);
+            expected.Show(s);
         }
-        EXPECT_EQ(v.Views.HexCount(), hexCount);
-        EXPECT_EQ(v.Views.HexAddress(), hexAddress);
-        ASSERT_EQ(v.Tr.Picture(), tr.Picture()) << "seed " << seed;
-        ASSERT_EQ(v.Hex.Picture(), hex.Picture()) << "seed " << seed;
+        expected.Expect(v, "seed " + std::to_string(seed));
     }
 }
 
@@ -322,15 +339,11 @@ TEST(ReceiveViews, FloodInLargeWritesLooksAsIfWrittenPieceByPiece)
             TViews v;
             v.Views.SetHexOn(true);
             v.Views.SetCodePage(codePage);
-            TExpected tr;
-            TExpected hex;
-            hex.Write("00000000:");
-            int hexCount = 0;
-            int hexAddress = 0;
+            TReference expected;
             QRandomGenerator random(seed);
             for (int chunk = 0; chunk < 12; ++chunk) {
-                // Mostly plain ASCII with control codes, now and then a high byte (which the
-                // text view never passes over); small writes between the large ones.
+                // Mostly plain ASCII with control codes, in code page 949 now and then high
+                // bytes (codes there, like control bytes); small writes between large ones.
                 const bool high = codePage == TCodePage::Korean && random.bounded(4) == 0;
                 QByteArray s;
                 for (int n = random.bounded(2) ? random.bounded(1, 30) : random.bounded(1, 9000);
@@ -341,18 +354,10 @@ TEST(ReceiveViews, FloodInLargeWritesLooksAsIfWrittenPieceByPiece)
                                     : char(random.bounded(high ? 256 : 32));
                 }
                 v.Views.ShowReceivedData(s);
-                ShowPlainly(tr, hex, hexCount, hexAddress, s);
+                expected.Show(s);
             }
-            const std::string where = "seed " + std::to_string(seed) + ", code page "
-                + std::to_string(int(codePage));
-            EXPECT_EQ(v.Views.HexCount(), hexCount) << where;
-            EXPECT_EQ(v.Views.HexAddress(), hexAddress) << where;
-            EXPECT_EQ(v.Tr.CursorX(), tr.CursorX()) << where;
-            EXPECT_EQ(v.Tr.CursorY(), tr.CursorY()) << where;
-            EXPECT_EQ(v.Hex.CursorX(), hex.CursorX()) << where;
-            EXPECT_EQ(v.Hex.CursorY(), hex.CursorY()) << where;
-            ASSERT_EQ(v.Tr.Picture(), tr.Picture()) << where;
-            ASSERT_EQ(v.Hex.Picture(), hex.Picture()) << where;
+            expected.Expect(
+                v, "seed " + std::to_string(seed) + ", code page " + std::to_string(int(codePage)));
         }
     }
 }
