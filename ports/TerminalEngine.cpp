@@ -337,33 +337,31 @@ qsizetype TTerminalEngine::CollapseRun(const char *data, qsizetype runStart, qsi
     if (scrolledAfter < FRows - 1)
         return written;
     // libvterm keeps the last character it drew (for a combining mark or REP that comes
-    // next): the last line with text must be drawn.
+    // next): if skipped lines hold text, a later line with text must be drawn.
     qsizetype lastText = lines - 1;
     while (lastText >= 0 && FRunEnds[size_t(lastText)] - 2 == startOf(lastText))
         --lastText;
-    if (lastText >= 0)
-        last = std::min(last, lastText - 1);
     // The run may start anywhere on the screen; its lines bring the cursor to the bottom.
-    qsizetype first = 0;
-    for (;; ++first) {
+    for (qsizetype first = 0;; ++first) {
         if (last - first < 1)
             return written;
+        const qsizetype end = lastText >= first ? std::min(last, lastText - 1) : last;
         WriteThrough(data + written, startOf(first) - written);
         written = startOf(first);
         VTermPos cursor;
         vterm_state_get_cursorpos(vterm_obtain_state(FVt.get()), &cursor);
-        if (cursor.row == FRows - 1 && cursor.col == 0)
-            break;
+        if (end - first < 1 || cursor.row != FRows - 1 || cursor.col != 0)
+            continue;
+        qsizetype scrolls = 0;
+        for (qsizetype line = first; line <= end && scrolls < FRows; ++line)
+            scrolls += scrollsOf(line);
+        // A count of the screen's height or more erases it all.
+        const QByteArray scrollUp = "\x1b["
+            + QByteArray::number(std::min<qsizetype>(scrolls, FRows)) + 'S';
+        WriteThrough(scrollUp.constData(), scrollUp.size());
+        FSkippedLines += end - first + 1;
+        return FRunEnds[size_t(end)];
     }
-    qsizetype scrolls = 0;
-    for (qsizetype line = first; line <= last && scrolls < FRows; ++line)
-        scrolls += scrollsOf(line);
-    // A count of the screen's height or more erases it all.
-    const QByteArray scrollUp = "\x1b[" + QByteArray::number(std::min<qsizetype>(scrolls, FRows))
-        + 'S';
-    WriteThrough(scrollUp.constData(), scrollUp.size());
-    FSkippedLines += last - first + 1;
-    return FRunEnds[size_t(last)];
 }
 
 // Follows libvterm's parser from the first escape on, as far as it takes to tell that it is
