@@ -507,19 +507,37 @@ TEST(TerminalEngine, FastScrollComesBackOnlyAfterAClearOutsideASequence)
 {
     TTerminalEngine engine;
     engine.Feed(Flood);
-    const qint64 plain = engine.SkippedLines();
-    EXPECT_GT(plain, 0);
+    qint64 skipped = engine.SkippedLines();
+    EXPECT_GT(skipped, 0);
     engine.Feed("\x1b[1m"_b + Flood);
-    EXPECT_EQ(engine.SkippedLines(), plain) << "an escape leaves libvterm's modes unknown";
+    EXPECT_EQ(engine.SkippedLines(), skipped) << "an escape leaves libvterm's modes unknown";
+    // Sequences that end: SGR, a character set, save cursor, reverse index, keypad mode.
+    engine.Feed("\x1b[0;1;4m\x1b(B\x1b"
+                "7\x1bM\x1b="_b);
     engine.Clear();
     engine.Feed(Flood);
-    EXPECT_GT(engine.SkippedLines(), plain) << "a reset restores them";
+    EXPECT_GT(engine.SkippedLines(), skipped) << "a reset restores them";
 
-    const qint64 before = engine.SkippedLines();
-    engine.Feed("\x1b]0;unfinished title"_b);
-    engine.Clear();
-    engine.Feed(Flood);
-    EXPECT_EQ(engine.SkippedLines(), before) << "the parser is still inside the string";
+    // A sequence still open at the reset keeps the parser inside it. Once a final byte has
+    // ended it, the next reset brings the fast path back; strings are not followed that far.
+    const struct
+    {
+        QByteArray open;
+        bool back;
+    } openCases[] = {{"\x1b[12;"_b, true},
+                     {"\x1b"_b, true},
+                     {"\x1b]0;unfinished title"_b, false},
+                     {"\x1bP1$r"_b, false}};
+    for (const auto &c : openCases) {
+        TTerminalEngine fresh;
+        fresh.Feed(c.open);
+        fresh.Clear();
+        fresh.Feed("x"_b + Flood);
+        EXPECT_EQ(fresh.SkippedLines(), 0) << c.open.toHex(' ').toStdString();
+        fresh.Clear();
+        fresh.Feed(Flood);
+        EXPECT_EQ(fresh.SkippedLines() > 0, c.back) << c.open.toHex(' ').toStdString();
+    }
 }
 
 } // namespace
