@@ -5,6 +5,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -157,8 +158,7 @@ void TTerminalEngine::Feed(const QByteArray &bytes)
     // Plain 7-bit input, the usual case, goes to libvterm as it is.
     const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
     if (FLead == 0 && std::all_of(bytes.cbegin(), bytes.cend(), ascii)) {
-        if (!bytes.isEmpty())
-            vterm_input_write(FVt.get(), bytes.constData(), size_t(bytes.size()));
+        Write(bytes.constData(), bytes.size());
         vterm_screen_flush_damage(FScreen);
         return;
     }
@@ -186,8 +186,7 @@ void TTerminalEngine::Feed(const QByteArray &bytes)
         else
             text += '?';
     }
-    if (!text.isEmpty())
-        vterm_input_write(FVt.get(), text.constData(), size_t(text.size()));
+    Write(text.constData(), text.size());
     vterm_screen_flush_damage(FScreen);
 }
 
@@ -207,9 +206,203 @@ void TTerminalEngine::FeedUtf8(const QByteArray &bytes)
         FUtf8Tail = input.last(tail).toByteArray();
         input.chop(tail);
     }
-    if (!input.isEmpty())
-        vterm_input_write(FVt.get(), input.data(), size_t(input.size()));
+    Write(input.data(), input.size());
     vterm_screen_flush_damage(FScreen);
+}
+
+void TTerminalEngine::WriteThrough(const char *data, qsizetype size)
+{
+    if (size > 0)
+        vterm_input_write(FVt.get(), data, size_t(size));
+}
+
+void TTerminalEngine::Write(const char *data, qsizetype size)
+{
+    qsizetype plain = 0;
+    if (FPlain) {
+        plain = PlainPrefix(data, size);
+        WritePlain(data, plain);
+    }
+    TrackParser(data + plain, size - plain);
+    WriteThrough(data + plain, size - plain);
+}
+
+// How much of the data, from its start, keeps libvterm as a reset left it; FPlain is cleared
+// if not all of it does. The part ends at a line start, where splitting a write changes
+// nothing in libvterm: within a line a split could part a character from the combining
+// mark after it, or move text to another UTF-8 decoder (libvterm picks one by the first byte
+// of each run of text).
+qsizetype TTerminalEngine::PlainPrefix(const char *data, qsizetype size)
+{
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        bool broken;
+        if (b < 0x80) {
+            // A decoder left waiting for the rest of a character would turn the next text
+            // into U+FFFD plus the text; shift-out changes the character set text is read in.
+            broken = FUtf8Need > 0 || b == 0x1B || b == 0x0E;
+            if (b == '\n' && !broken)
+                lineStart = i + 1;
+        } else if (b < 0xC0) {
+            // U+0080..U+009F are the C1 controls: none is let through, whatever libvterm makes
+            // of them.
+            broken = FUtf8Need == 0 || (FUtf8Lead == 0xC2 && b < 0xA0);
+            FUtf8Need = std::max(FUtf8Need - 1, 0);
+            FUtf8Lead = 0;
+        } else {
+            broken = FUtf8Need > 0 || b >= 0xF8;
+            FUtf8Need = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+            FUtf8Lead = b;
+        }
+        if (broken) {
+            FPlain = false;
+            return lineStart;
+        }
+    }
+    if (FUtf8Need > 0) {
+        // A character cut off at the end of a write: libvterm may finish it with a
+        // different decoder.
+        FPlain = false;
+        return lineStart;
+    }
+    return size;
+}
+
+namespace {
+
+bool IsPrintable(char c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
+
+} // namespace
+
+// Under a flood most lines scroll off before anyone sees them, yet libvterm draws every
+// character and moves the whole screen up at every line feed. Where a run of plain lines
+// (printable ASCII ended by CR LF) starts with the cursor at the start of the bottom row,
+// the lines whose text the rest of the run scrolls off again are sent as one SU (scroll up)
+// instead: libvterm then moves the screen once and erases the rows, as the line feeds
+// would have, with the same pen. Only the screen's bottom rows differ at that point, and
+// the lines after move them off.
+void TTerminalEngine::WritePlain(const char *data, qsizetype size)
+{
+    // On a screen of two columns a wide character leaves the cursor in column 0 with the
+    // next character due on the next row, which this cannot see.
+    if (!FFastScroll || FCols < 3) {
+        WriteThrough(data, size);
+        return;
+    }
+    qsizetype written = 0;
+    qsizetype at = 0; // a line start
+    while (at < size) {
+        FRunEnds.clear();
+        qsizetype end = at;
+        for (;;) {
+            qsizetype text = end;
+            while (text < size && IsPrintable(data[text]))
+                ++text;
+            if (size - text < 2 || data[text] != '\r' || data[text + 1] != '\n')
+                break;
+            end = text + 2;
+            FRunEnds.push_back(end);
+        }
+        if (FRunEnds.size() > 2)
+            written = CollapseRun(data, at, written);
+        const void *lineFeed = std::memchr(data + end, '\n', size_t(size - end));
+        at = lineFeed ? static_cast<const char *>(lineFeed) - data + 1 : size;
+    }
+    WriteThrough(data + written, size - written);
+}
+
+// Sends the run of lines in FRunEnds, starting at runStart, with as many lines as it can
+// as one scroll; returns how much of the data is written now.
+qsizetype TTerminalEngine::CollapseRun(const char *data, qsizetype runStart, qsizetype written)
+{
+    const auto startOf = [&](qsizetype line) {
+        return line == 0 ? runStart : FRunEnds[size_t(line - 1)];
+    };
+    // A line of n characters scrolls the screen (n - 1) / cols times as it wraps, then once
+    // at its line feed.
+    const auto scrollsOf = [&](qsizetype line) {
+        const qsizetype length = FRunEnds[size_t(line)] - 2 - startOf(line);
+        return length > 0 ? (length - 1) / FCols + 1 : 1;
+    };
+    const auto lines = qsizetype(FRunEnds.size());
+    // The last line whose text the lines after it scroll off the screen.
+    qsizetype last = lines - 1;
+    qsizetype scrolledAfter = 0;
+    while (last >= 0 && scrolledAfter < FRows - 1)
+        scrolledAfter += scrollsOf(last--);
+    if (scrolledAfter < FRows - 1)
+        return written;
+    // libvterm keeps the last character it drew (for a combining mark or REP that comes
+    // next): if skipped lines hold text, a later line with text must be drawn.
+    qsizetype lastText = lines - 1;
+    while (lastText >= 0 && FRunEnds[size_t(lastText)] - 2 == startOf(lastText))
+        --lastText;
+    // The run may start anywhere on the screen; its lines bring the cursor to the bottom.
+    for (qsizetype first = 0;; ++first) {
+        if (last - first < 1)
+            return written;
+        const qsizetype end = lastText >= first ? std::min(last, lastText - 1) : last;
+        WriteThrough(data + written, startOf(first) - written);
+        written = startOf(first);
+        VTermPos cursor;
+        vterm_state_get_cursorpos(vterm_obtain_state(FVt.get()), &cursor);
+        if (end - first < 1 || cursor.row != FRows - 1 || cursor.col != 0)
+            continue;
+        qsizetype scrolls = 0;
+        for (qsizetype line = first; line <= end && scrolls < FRows; ++line)
+            scrolls += scrollsOf(line);
+        // A count of the screen's height or more erases it all.
+        const QByteArray scrollUp = "\x1b["
+            + QByteArray::number(std::min<qsizetype>(scrolls, FRows)) + 'S';
+        WriteThrough(scrollUp.constData(), scrollUp.size());
+        FSkippedLines += end - first + 1;
+        return FRunEnds[size_t(end)];
+    }
+}
+
+// Follows libvterm's parser from the first escape on, as far as it takes to tell that it is
+// back outside any sequence; anything unusual counts as never back.
+void TTerminalEngine::TrackParser(const char *data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size && FParser != TParserState::Unknown; ++i) {
+        if (FParser == TParserState::Ground) {
+            const void *escape = std::memchr(data + i, 0x1B, size_t(size - i));
+            if (!escape)
+                return;
+            i = static_cast<const char *>(escape) - data;
+            FParser = TParserState::Escape;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(data[i]);
+        switch (FParser) {
+        case TParserState::Escape:
+        case TParserState::EscapeIntermediate:
+            if (b >= 0x20 && b <= 0x2F)
+                FParser = TParserState::EscapeIntermediate;
+            else if (b == '[' && FParser == TParserState::Escape)
+                FParser = TParserState::Csi;
+            // Strings (DCS, SOS, OSC, PM, APC), and anything else between ESC and its
+            // final byte.
+            else if (b < 0x30 || b > 0x7E || b == '[' || b == ']' || b == 'P' || b == 'X'
+                     || b == '^' || b == '_')
+                FParser = TParserState::Unknown;
+            else
+                FParser = TParserState::Ground;
+            break;
+        case TParserState::Csi:
+            if (b >= 0x40 && b <= 0x7E)
+                FParser = TParserState::Ground;
+            else if (b < 0x20 || b > 0x3F)
+                FParser = TParserState::Unknown;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 char16_t TTerminalEngine::Cp949Pair(unsigned char lead, unsigned char trail)
@@ -232,6 +425,11 @@ void TTerminalEngine::Clear()
 {
     FLead = 0;
     FUtf8Tail.clear();
+    // A hard reset restores libvterm's modes and the decoder plain text uses, but not its
+    // parser.
+    FPlain = FParser == TParserState::Ground;
+    FUtf8Need = 0;
+    FUtf8Lead = 0;
     vterm_screen_reset(FScreen, 1);
     vterm_screen_flush_damage(FScreen);
     FCursorVisible = true;

@@ -145,6 +145,12 @@ public:
     // Colours of text without colour attributes.
     void SetDefaultColors(TColor fg, TColor bg);
 
+    // Whether lines of plain text that scroll off the screen within one Feed reach libvterm as
+    // one scroll instead of being drawn first; on unless turned off (to compare against).
+    void SetFastScroll(bool on) { FFastScroll = on; }
+    // Lines of text that scrolled off unseen without libvterm drawing them.
+    qint64 SkippedLines() const { return FSkippedLines; }
+
     // Cells changed since the last call (the cursor's old and new cells included), as
     // runs of cells within a row: x = column, y = row, height 1. A run may take in a few
     // unchanged cells between changed ones.
@@ -174,6 +180,13 @@ private:
     void Damage(int startRow, int endRow, int startCol, int endCol);
     void ApplyColors();
     void FeedUtf8(const QByteArray &bytes);
+    // Every byte of text for libvterm goes through Write().
+    void Write(const char *data, qsizetype size);
+    void WriteThrough(const char *data, qsizetype size);
+    qsizetype PlainPrefix(const char *data, qsizetype size);
+    void WritePlain(const char *data, qsizetype size);
+    qsizetype CollapseRun(const char *data, qsizetype runStart, qsizetype written);
+    void TrackParser(const char *data, qsizetype size);
 
     int FRows;
     int FCols;
@@ -195,4 +208,17 @@ private:
     TColor FDefaultFg = clSilver;
     TColor FDefaultBg = clBlack;
     QByteArray *FOutput = nullptr;
+
+    // The fast path (see WritePlain) is exact only while libvterm is as a hard reset left it:
+    // no escape sequence, shift-out, C1 control or broken UTF-8 has reached it since. A reset
+    // makes it so again only when libvterm's parser is not inside a sequence, which
+    // FParser follows from the first escape on.
+    enum class TParserState { Ground, Escape, EscapeIntermediate, Csi, Unknown };
+    bool FFastScroll = true;
+    bool FPlain = true;
+    TParserState FParser = TParserState::Ground;
+    int FUtf8Need = 0;               // continuation bytes the current UTF-8 sequence still needs
+    unsigned char FUtf8Lead = 0;     // its lead byte, until its first continuation byte
+    std::vector<qsizetype> FRunEnds; // where each line of a run of plain lines ends
+    qint64 FSkippedLines = 0;
 };

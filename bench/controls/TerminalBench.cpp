@@ -1,6 +1,7 @@
-// Feeds a flood of printable text, CR LF and escape sequences through TTerminalEngine alone
-// and through TAdTerminal (offscreen, a paint grabbed every 16 ms), and prints MB/s and
-// CPU-seconds per MB. Arguments: [MiB, default 32] [chunk bytes, default 4096].
+// Feeds two floods through TTerminalEngine alone and through TAdTerminal (offscreen, a paint
+// grabbed every 16 ms), and prints MB/s and CPU-seconds per MB: plain text in CR LF lines, and
+// the same with escape sequences among the text. Arguments: [MiB, default 32] [chunk bytes,
+// default 4096].
 
 #include "controls/TerminalView.h"
 #include "ports/TerminalEngine.h"
@@ -22,7 +23,9 @@ double CpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-QByteArray Flood(qint64 size)
+// Lines of 0 to 39 printable characters ended by CR LF; with escapes, one character in 16 is
+// an escape sequence instead.
+QByteArray Flood(qint64 size, bool escapes)
 {
     static const char *const sequences[] = {
         "\x1b[1m",   "\x1b[0m", "\x1b[31m",      "\x1b[42m", "\x1b[7m", "\x1b[4m", "\x1b[K",
@@ -34,7 +37,7 @@ QByteArray Flood(qint64 size)
     while (data.size() < size) {
         const int length = int(random() % 40);
         for (int i = 0; i < length; ++i) {
-            if (random() % 16 == 0)
+            if (escapes && random() % 16 == 0)
                 data += sequences[random() % std::size(sequences)];
             else
                 data += char(0x20 + random() % 95);
@@ -48,7 +51,7 @@ QByteArray Flood(qint64 size)
 void Report(const char *what, qint64 bytes, double wall, double cpu, const char *extra = "")
 {
     const double mb = double(bytes) / (1024.0 * 1024.0);
-    std::printf("%-8s %8.1f MB %10.1f MB/s %10.4f CPU-s/MB %s\n", what, mb,
+    std::printf("%-14s %8.1f MB %10.1f MB/s %10.4f CPU-s/MB %s\n", what, mb,
                 wall > 0 ? mb / wall : 0.0, cpu / mb, extra);
 }
 
@@ -86,19 +89,23 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 32;
     const qsizetype chunk = argc > 2 ? QByteArray(argv[2]).toLongLong() : 4096;
-    const QByteArray data = Flood(megabytes * 1024 * 1024);
-    std::printf("terminal flood: text, CR LF and escape sequences in %lld-byte chunks\n",
-                qint64(chunk));
+    std::printf("terminal flood in %lld-byte chunks\n", qint64(chunk));
+    for (const bool escapes : {false, true}) {
+        const QByteArray data = Flood(megabytes * 1024 * 1024, escapes);
+        const char *const kind = escapes ? "ansi" : "plain";
+        const QByteArray engineName = QByteArray(kind) + " engine";
+        const QByteArray viewName = QByteArray(kind) + " view";
 
-    TTerminalEngine engine;
-    Run("engine", data, chunk, [&](const QByteArray &bytes) {
-        engine.Feed(bytes);
-        engine.TakeDamage();
-    });
+        TTerminalEngine engine;
+        Run(engineName.constData(), data, chunk, [&](const QByteArray &bytes) {
+            engine.Feed(bytes);
+            engine.TakeDamage();
+        });
 
-    TAdTerminal view;
-    Run(
-        "view", data, chunk, [&](const QByteArray &bytes) { view.WriteBytes(bytes); },
-        [&] { view.grab(); });
+        TAdTerminal view;
+        Run(
+            viewName.constData(), data, chunk,
+            [&](const QByteArray &bytes) { view.WriteBytes(bytes); }, [&] { view.grab(); });
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -219,6 +220,324 @@ TEST(TerminalEngine, TypedTextBecomesUtf8)
 {
     EXPECT_EQ(TTerminalEngine::TextToBytes(u"a한é"_s, TCodePage::Utf8), "a\xed\x95\x9c\xc3\xa9"_b);
     EXPECT_EQ(TTerminalEngine::TextToBytes(u"\U0001F600"_s, TCodePage::Utf8), "\xf0\x9f\x98\x80"_b);
+}
+
+// Plain lines that scroll off within one feed skip libvterm's drawing; the screen must come
+// out as if every line had been drawn. Each case goes to an engine with that fast path and
+// one without, in the same pieces, and the two must agree on every cell, the cursor and
+// the damage.
+
+// A step of a case that clears the terminal instead of feeding it.
+const QByteArray ClearStep = QByteArrayLiteral("<clear>");
+
+// Printable ASCII lines ended by CR LF, of the lengths given, over and over.
+QByteArray Lines(int count, std::initializer_list<int> lengths, QByteArray end = "\r\n"_b)
+{
+    QByteArray text;
+    int line = 0;
+    while (line < count) {
+        for (const int length : lengths) {
+            if (line++ == count)
+                break;
+            QByteArray body = QByteArray::number(line) + ':';
+            while (body.size() < length)
+                body += char(0x20 + (line * 7 + body.size()) % 95);
+            text += body.left(length) + end;
+        }
+    }
+    return text;
+}
+
+struct TScrollCase
+{
+    const char *name;
+    int rows;
+    int cols;
+    TCodePage codePage;
+    QList<QByteArray> steps;
+    bool skips; // whether the fast path is expected to take lines
+};
+
+void PrintTo(const TScrollCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QByteArray Flood = Lines(90, {0, 5, 26, 27, 28, 40, 54, 55, 81, 82, 1, 13});
+
+const TScrollCase ScrollCases[] = {
+    {"PlainFlood", 20, 27, TCodePage::Korean, {Flood}, true},
+    {"LinesOfWholeRows", 20, 27, TCodePage::Korean, {Lines(80, {27, 54, 81})}, true},
+    {"EmptyLines",
+     20,
+     27,
+     TCodePage::Korean,
+     {"top\r\n"_b + QByteArray(60, 'x').replace('x', "\r\n") + "end"},
+     true},
+    {"StartsMidLine", 20, 27, TCodePage::Korean, {Lines(25, {3}), "partial"_b, Flood}, true},
+    {"MidLineAtTheBottom",
+     20,
+     27,
+     TCodePage::Korean,
+     {Lines(30, {30}) + "abcdefghijklmnopqrstuvwxyz0123\r" + Flood},
+     true},
+    {"ColourBetweenFloods", 20, 27, TCodePage::Korean, {Flood + "\x1b[31;44;1m"_b + Flood}, true},
+    {"ScrollRegion", 20, 27, TCodePage::Korean, {Flood + "\x1b[5;10r"_b + Flood}, true},
+    {"NoAutowrap", 20, 27, TCodePage::Korean, {"\x1b[?7l"_b + Flood}, false},
+    {"NewlineMode",
+     20,
+     27,
+     TCodePage::Korean,
+     {"\x1b[20h"_b + Lines(60, {3, 30}, "\n"_b) + Flood},
+     false},
+    {"CursorHidden", 20, 27, TCodePage::Korean, {Flood + "\x1b[?25l"_b + Flood}, true},
+    {"BareLineFeeds", 20, 27, TCodePage::Korean, {Lines(80, {4, 30}, "\n"_b)}, false},
+    {"CarriageReturnsAlone", 20, 27, TCodePage::Korean, {Lines(80, {4, 30}, "\r"_b) + Flood}, true},
+    {"TabsAndBackspaces",
+     20,
+     27,
+     TCodePage::Korean,
+     {Lines(30, {6}) + "a\tb\tc\r\nxyz\b\bQ\r\n"_b + Lines(30, {29}) + "\t\t\t\t\r\n"_b + Flood},
+     true},
+    {"ShiftOut", 20, 27, TCodePage::Korean, {Flood + "\x0e"_b + Flood + "\x0f"_b + Flood}, true},
+    {"Cp949Lines",
+     20,
+     27,
+     TCodePage::Korean,
+     {Flood + QByteArray("\xc7\xd1\xb1\xdb \xc7\xd1\xb1\xdb\r\n").repeated(30) + Flood},
+     true},
+    {"Cp949PairAcrossFeeds",
+     20,
+     27,
+     TCodePage::Korean,
+     {Flood + "\xc7"_b, "\xd1\r\n"_b + Flood},
+     true},
+    {"Utf8Lines",
+     20,
+     27,
+     TCodePage::Utf8,
+     {Flood + QByteArray("\xed\x95\x9c\xea\xb8\x80 caf\xc3\xa9\r\n").repeated(30) + Flood},
+     true},
+    {"Utf8CharacterAcrossFeeds",
+     20,
+     27,
+     TCodePage::Utf8,
+     {Flood + "\xed\x95"_b, "\x9c\r\n"_b + Flood},
+     true},
+    // A character left unfinished before a line break turns the next text into U+FFFD + text.
+    {"BrokenUtf8",
+     20,
+     27,
+     TCodePage::Utf8,
+     {"a\xe4\r\n"_b + Flood + "\xff\xfe\r\n\x80"_b + Flood},
+     false},
+    {"Utf8C1Control", 20, 27, TCodePage::Utf8, {"\xc2\x9b"_b + Flood}, false},
+    // libvterm keeps the last drawn character for a combining mark or a REP that follows: a
+    // mark drawn alone at the start of the bottom row, or a Z, must not be the one it keeps.
+    {"MarkAfterEmptyLines",
+     4,
+     5,
+     TCodePage::Utf8,
+     {"\r\n\r\n\r\n\xcc\x81\r\n"_b + Lines(8, {1}) + QByteArray(8, 'x').replace('x', "\r\n")
+      + "\xcc\x81"_b},
+     true},
+    {"RepeatAfterEmptyLines",
+     4,
+     5,
+     TCodePage::Korean,
+     {"\r\n\r\n\r\nZ\t\r\n"_b + Lines(8, {1}) + QByteArray(8, 'x').replace('x', "\r\n")
+      + "\x1b[3b"_b},
+     true},
+    {"ClearBringsTheFastPathBack",
+     20,
+     27,
+     TCodePage::Korean,
+     {Flood + "\x1b[7m\x1b(B"_b, ClearStep, Flood},
+     true},
+    {"ClearInsideASequence",
+     20,
+     27,
+     TCodePage::Korean,
+     {"\x1b["_b, ClearStep, "5S"_b + Flood},
+     false},
+    {"ClearInsideAString",
+     20,
+     27,
+     TCodePage::Korean,
+     {"\x1b]0;title"_b, ClearStep, Flood + "\x07"_b + Flood},
+     false},
+    {"SmallScreen", 4, 5, TCodePage::Korean, {Lines(120, {0, 1, 4, 5, 6, 9, 10, 11, 16})}, true},
+    {"OneRow", 1, 5, TCodePage::Korean, {Lines(60, {0, 3, 5, 6, 12})}, true},
+    {"ThreeColumns",
+     5,
+     3,
+     TCodePage::Korean,
+     {Lines(40, {0, 2, 3, 4}) + "\xc7\xd1\xb1\xdb\r\n\xc7\xd1\r\n"_b + Lines(40, {1, 3, 7})},
+     true},
+    // A wide character fills a two-column row with the cursor still in column 0.
+    {"TwoColumns",
+     3,
+     2,
+     TCodePage::Korean,
+     {"\r\n\r\n\xc7\xd1\r\n"_b + Lines(20, {0, 1, 2, 3}) + "\xc7\xd1\r\n"_b + Lines(20, {2})},
+     false},
+};
+
+testing::AssertionResult SameScreen(const TTerminalEngine &fast, const TTerminalEngine &slow)
+{
+    for (int row = 0; row < slow.Rows(); ++row)
+        for (int col = 0; col < slow.Cols(); ++col)
+            if (!(fast.Look(row, col) == slow.Look(row, col)))
+                return testing::AssertionFailure()
+                    << "cell " << row << "," << col << ": \""
+                    << fast.Cell(row, col).text.toStdString() << "\" instead of \""
+                    << slow.Cell(row, col).text.toStdString() << "\"";
+    if (fast.CursorRow() != slow.CursorRow() || fast.CursorCol() != slow.CursorCol()
+        || fast.CursorVisible() != slow.CursorVisible())
+        return testing::AssertionFailure()
+            << "cursor " << fast.CursorRow() << "," << fast.CursorCol() << " instead of "
+            << slow.CursorRow() << "," << slow.CursorCol();
+    return testing::AssertionSuccess();
+}
+
+// The damage may name more cells than without the fast path, never fewer.
+testing::AssertionResult CoversDamage(TTerminalEngine &fast, TTerminalEngine &slow)
+{
+    const QList<QRect> more = fast.TakeDamage();
+    for (const QRect &run : slow.TakeDamage())
+        for (int col = run.left(); col <= run.right(); ++col)
+            if (!Covers(more, run.top(), col))
+                return testing::AssertionFailure() << "cell " << run.top() << "," << col;
+    return testing::AssertionSuccess();
+}
+
+// How a case's bytes are cut into feeds.
+enum class TCut { AsGiven, EveryByte, AtEachPoint, Random };
+
+class TerminalFastScroll : public testing::TestWithParam<TScrollCase>
+{
+protected:
+    // Feeds the case, cut as told; at is the cut point for AtEachPoint. Returns the lines
+    // the fast engine skipped.
+    qint64 Run(TCut cut, qsizetype at = 0, unsigned seed = 0)
+    {
+        const TScrollCase &c = GetParam();
+        TTerminalEngine fast(c.rows, c.cols);
+        TTerminalEngine slow(c.rows, c.cols);
+        slow.SetFastScroll(false);
+        fast.SetCodePage(c.codePage);
+        slow.SetCodePage(c.codePage);
+        std::mt19937 random(seed);
+        const auto feed = [&](const QByteArray &bytes) {
+            fast.Feed(bytes);
+            slow.Feed(bytes);
+            EXPECT_TRUE(CoversDamage(fast, slow));
+        };
+        for (const QByteArray &step : c.steps) {
+            if (step == ClearStep) {
+                fast.Clear();
+                slow.Clear();
+                continue;
+            }
+            switch (cut) {
+            case TCut::AsGiven:
+                feed(step);
+                break;
+            case TCut::EveryByte:
+                for (const char b : step)
+                    feed(QByteArray(1, b));
+                break;
+            case TCut::AtEachPoint:
+                feed(step.left(at));
+                feed(step.mid(at));
+                break;
+            case TCut::Random:
+                for (qsizetype i = 0; i < step.size();) {
+                    const qsizetype length = 1 + qsizetype(random() % 300);
+                    feed(step.mid(i, length));
+                    i += length;
+                }
+                break;
+            }
+            if (HasFailure())
+                return 0;
+        }
+        EXPECT_TRUE(SameScreen(fast, slow));
+        return fast.SkippedLines();
+    }
+};
+
+TEST_P(TerminalFastScroll, SameScreenAsDrawingEveryLine)
+{
+    const qint64 skipped = Run(TCut::AsGiven);
+    if (GetParam().skips)
+        EXPECT_GT(skipped, 0) << "the fast path was never taken";
+    else
+        EXPECT_EQ(skipped, 0);
+}
+
+TEST_P(TerminalFastScroll, FedByteByByte)
+{
+    Run(TCut::EveryByte);
+}
+
+TEST_P(TerminalFastScroll, FedInRandomPieces)
+{
+    for (unsigned seed = 1; seed <= 4 && !HasFailure(); ++seed)
+        Run(TCut::Random, 0, seed);
+}
+
+// Each step cut in two at every point (every few points in long steps).
+TEST_P(TerminalFastScroll, CutInTwoAnywhere)
+{
+    qsizetype longest = 0;
+    for (const QByteArray &step : GetParam().steps)
+        longest = std::max(longest, step.size());
+    const qsizetype stride = std::max<qsizetype>(1, longest / 400);
+    for (qsizetype at = 1; at < longest && !HasFailure(); at += stride)
+        Run(TCut::AtEachPoint, at);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalFastScroll, testing::ValuesIn(ScrollCases),
+                         [](const testing::TestParamInfo<TScrollCase> &test) {
+                             return std::string(test.param.name);
+                         });
+
+TEST(TerminalEngine, FastScrollComesBackOnlyAfterAClearOutsideASequence)
+{
+    TTerminalEngine engine;
+    engine.Feed(Flood);
+    qint64 skipped = engine.SkippedLines();
+    EXPECT_GT(skipped, 0);
+    engine.Feed("\x1b[1m"_b + Flood);
+    EXPECT_EQ(engine.SkippedLines(), skipped) << "an escape leaves libvterm's modes unknown";
+    // Sequences that end: SGR, a character set, save cursor, reverse index, keypad mode.
+    engine.Feed("\x1b[0;1;4m\x1b(B\x1b"
+                "7\x1bM\x1b="_b);
+    engine.Clear();
+    engine.Feed(Flood);
+    EXPECT_GT(engine.SkippedLines(), skipped) << "a reset restores them";
+
+    // A sequence still open at the reset keeps the parser inside it. Once a final byte has
+    // ended it, the next reset brings the fast path back; strings are not followed that far.
+    const struct
+    {
+        QByteArray open;
+        bool back;
+    } openCases[] = {{"\x1b[12;"_b, true},
+                     {"\x1b"_b, true},
+                     {"\x1b]0;unfinished title"_b, false},
+                     {"\x1bP1$r"_b, false}};
+    for (const auto &c : openCases) {
+        TTerminalEngine fresh;
+        fresh.Feed(c.open);
+        fresh.Clear();
+        fresh.Feed("x"_b + Flood);
+        EXPECT_EQ(fresh.SkippedLines(), 0) << c.open.toHex(' ').toStdString();
+        fresh.Clear();
+        fresh.Feed(Flood);
+        EXPECT_EQ(fresh.SkippedLines() > 0, c.back) << c.open.toHex(' ').toStdString();
+    }
 }
 
 } // namespace
