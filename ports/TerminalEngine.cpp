@@ -206,6 +206,24 @@ void TTerminalEngine::FeedUtf8(const QByteArray &bytes)
         FUtf8Tail = input.last(tail).toByteArray();
         input.chop(tail);
     }
+    // libvterm gives the C1 controls U+0080..U+009F a width of -1 as text: the cursor would
+    // leave the screen and the next erase write outside it. They show as "?", as bytes the
+    // Korean code page cannot read do.
+    QByteArray printable;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i + 1 < input.size(); ++i) {
+        const auto next = quint8(input[i + 1]);
+        if (quint8(input[i]) != 0xC2 || next < 0x80 || next > 0x9F)
+            continue;
+        printable += input.sliced(copied, i - copied);
+        printable += '?';
+        copied = i + 2;
+        ++i;
+    }
+    if (copied > 0) {
+        printable += input.sliced(copied);
+        input = printable;
+    }
     Write(input.data(), input.size());
     vterm_screen_flush_damage(FScreen);
 }
@@ -218,6 +236,10 @@ void TTerminalEngine::WriteThrough(const char *data, qsizetype size)
 
 void TTerminalEngine::Write(const char *data, qsizetype size)
 {
+    if (FRepeats.Filter(data, size, FFiltered)) {
+        data = FFiltered.constData();
+        size = FFiltered.size();
+    }
     qsizetype plain = 0;
     if (FPlain) {
         plain = PlainPrefix(data, size);
@@ -425,6 +447,7 @@ void TTerminalEngine::Clear()
 {
     FLead = 0;
     FUtf8Tail.clear();
+    FRepeats.Reset(); // a sequence libvterm has not seen yet is dropped
     // A hard reset restores libvterm's modes and the decoder plain text uses, but not its
     // parser.
     FPlain = FParser == TParserState::Ground;

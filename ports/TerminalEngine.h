@@ -2,6 +2,7 @@
 
 #include "core/CodePage.h"
 #include "core/TColor.h"
+#include "ports/RepeatFilter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -102,7 +103,8 @@ enum TTermMod : int { TermModNone = 0, TermModShift = 1, TermModAlt = 2, TermMod
 // original's Korean systems; any other byte of 128 or more is shown as "?". (libvterm's own
 // 8-bit mode would take 0x80..0x9F as C1 controls, and those are CP949 lead bytes: a DCS or
 // SOS among them would swallow the text that follows.) In UTF-8 the bytes go to libvterm as
-// they are, which keeps a sequence split across feeds whole. There is no scroll-back, and
+// they are, which keeps a sequence split across feeds whole; a C1 control (U+0080..U+009F)
+// shows as "?". REP is left out in both (see TRepeatFilter). There is no scroll-back, and
 // answers to queries such as device attributes are not sent anywhere: the terminal only
 // watches the line.
 class TTerminalEngine
@@ -208,6 +210,8 @@ private:
     TColor FDefaultFg = clSilver;
     TColor FDefaultBg = clBlack;
     QByteArray *FOutput = nullptr;
+    TRepeatFilter FRepeats;
+    QByteArray FFiltered; // what FRepeats passes on, kept to spare an allocation per feed
 
     // The fast path (see WritePlain) is exact only while libvterm is as a hard reset left it:
     // no escape sequence, shift-out, C1 control or broken UTF-8 has reached it since. A reset

@@ -331,7 +331,8 @@ const TScrollCase ScrollCases[] = {
      TCodePage::Utf8,
      {"a\xe4\r\n"_b + Flood + "\xff\xfe\r\n\x80"_b + Flood},
      false},
-    {"Utf8C1Control", 20, 27, TCodePage::Utf8, {"\xc2\x9b"_b + Flood}, false},
+    // A C1 control shows as "?" and never reaches libvterm.
+    {"Utf8C1Control", 20, 27, TCodePage::Utf8, {"\xc2\x9b"_b + Flood}, true},
     // libvterm keeps the last drawn character for a combining mark or a REP that follows: a
     // mark drawn alone at the start of the bottom row, or a Z, must not be the one it keeps.
     {"MarkAfterEmptyLines",
@@ -354,12 +355,8 @@ const TScrollCase ScrollCases[] = {
      TCodePage::Korean,
      {Flood + "\x1b[7m\x1b(B"_b, ClearStep, Flood},
      true},
-    {"ClearInsideASequence",
-     20,
-     27,
-     TCodePage::Korean,
-     {"\x1b["_b, ClearStep, "5S"_b + Flood},
-     false},
+    // The start of a sequence waits in the engine for its end; a clear drops it.
+    {"ClearInsideASequence", 20, 27, TCodePage::Korean, {"\x1b["_b, ClearStep, "5S"_b + Flood}, true},
     {"ClearInsideAString",
      20,
      27,
@@ -503,6 +500,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalFastScroll, testing::ValuesIn(ScrollCase
                              return std::string(test.param.name);
                          });
 
+// Input a peer can send that would hang libvterm (REP after nothing, or after a mark of no
+// width) or move its cursor off the screen (a C1 control read as text of width -1, then an
+// erase): the terminal goes on, on its screen.
+TEST(TerminalEngine, HostileSequencesNeitherHangNorLeaveTheScreen)
+{
+    const struct
+    {
+        TCodePage codePage;
+        QByteArray input;
+    } cases[] = {
+        {TCodePage::Korean, "\x1b[b"_b},
+        {TCodePage::Korean, "\x1b[999999999b"_b},
+        {TCodePage::Utf8, "\xcc\x81\x1b[5b"_b},
+        {TCodePage::Utf8, "\xc2\x97\x1b[K"_b},
+        {TCodePage::Utf8, "\xc2\x97\xc2\x97\x1b[X\x1b[K\x1b[P"_b},
+        {TCodePage::Utf8,
+         "\x1b[\xc2\x9b"
+         "3b"_b},
+    };
+    for (const auto &c : cases) {
+        TTerminalEngine engine;
+        engine.SetCodePage(c.codePage);
+        engine.Feed(c.input);
+        engine.Feed("\r\nok"_b);
+        const std::string input = c.input.toHex(' ').toStdString();
+        EXPECT_GE(engine.CursorCol(), 0) << input;
+        EXPECT_LT(engine.CursorCol(), engine.Cols()) << input;
+        EXPECT_TRUE(engine.RowText(engine.CursorRow()).startsWith(u"ok"_s)) << input;
+    }
+}
+
+TEST(TerminalEngine, RepeatIsLeftOutAndC1ControlsShowAsQuestionMarks)
+{
+    TTerminalEngine engine;
+    engine.Feed("A\x1b[3bB"_b);
+    EXPECT_TRUE(engine.RowText(0).startsWith(u"AB "_s)) << engine.RowText(0).toStdString();
+    TTerminalEngine utf8;
+    utf8.SetCodePage(TCodePage::Utf8);
+    utf8.Feed("a\xc2\x85"_b);
+    utf8.Feed("b\xc2"_b);
+    utf8.Feed("\x9b"_b);
+    EXPECT_TRUE(utf8.RowText(0).startsWith(u"a?b?"_s)) << utf8.RowText(0).toStdString();
+}
+
 TEST(TerminalEngine, FastScrollComesBackOnlyAfterAClearOutsideASequence)
 {
     TTerminalEngine engine;
@@ -518,8 +559,9 @@ TEST(TerminalEngine, FastScrollComesBackOnlyAfterAClearOutsideASequence)
     engine.Feed(Flood);
     EXPECT_GT(engine.SkippedLines(), skipped) << "a reset restores them";
 
-    // A sequence still open at the reset keeps the parser inside it. Once a final byte has
-    // ended it, the next reset brings the fast path back; strings are not followed that far.
+    // The start of an escape or control sequence waits in the engine for the rest, and a
+    // reset drops it: libvterm never saw it. A string reaches libvterm as it comes and keeps
+    // its parser inside it past a reset; strings are not followed to their end.
     const struct
     {
         QByteArray open;
@@ -533,7 +575,7 @@ TEST(TerminalEngine, FastScrollComesBackOnlyAfterAClearOutsideASequence)
         fresh.Feed(c.open);
         fresh.Clear();
         fresh.Feed("x"_b + Flood);
-        EXPECT_EQ(fresh.SkippedLines(), 0) << c.open.toHex(' ').toStdString();
+        EXPECT_EQ(fresh.SkippedLines() > 0, c.back) << c.open.toHex(' ').toStdString();
         fresh.Clear();
         fresh.Feed(Flood);
         EXPECT_EQ(fresh.SkippedLines() > 0, c.back) << c.open.toHex(' ').toStdString();
