@@ -11,6 +11,7 @@
 #include "core/ProtocolItems.h"
 #include "monitor/Monitor.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
@@ -63,7 +64,10 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     setObjectName(u"frmMain"_s);
     setFont(KoreanFixedFont(12));
-    setWindowIcon(ProgramIcon());
+    // A window without an icon of its own shows the program's: drawn once when the program
+    // has set it.
+    if (QApplication::windowIcon().isNull())
+        setWindowIcon(ProgramIcon());
     setMinimumSize(1024, 812);
     resize(1241, 837);
 
