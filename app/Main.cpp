@@ -86,6 +86,7 @@ int main(int argc, char **argv)
         QGuiApplication::setDesktopFileName(u"tolvane"_s);
         if (instance.CheckInstance(request)) {
             app.setWindowIcon(ProgramIcon());
+            TfrmMain::PrepareStyle();
             fontConfig.Wait();
             TfrmMain frmMain;
             frmMain.setWindowTitle(PrjInfo->TitleText());

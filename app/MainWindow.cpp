@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -113,6 +114,11 @@ TfrmMain::TfrmMain(QWidget *parent)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::PrepareStyle()
+{
+    QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+}
 
 QString TfrmMain::ProtocolHelpText()
 {

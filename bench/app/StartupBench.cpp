@@ -182,8 +182,9 @@ int main(int argc, char **argv)
         if (!instance.CheckInstance())
             return 1;
         app.setWindowIcon(ProgramIcon());
+        TfrmMain::PrepareStyle();
         fontConfig.Wait();
-        phase("font configuration");
+        phase("instance, icon, font config");
         TfrmMain frmMain;
         frmMain.setWindowTitle(PrjInfo->TitleText());
         phase("main window, both monitors");
