@@ -6,7 +6,8 @@
 // monitors, show) and times each phase from the exec of the process, so that loading the shared
 // libraries counts too: the process execs itself once to note that moment (--from-main counts
 // from main instead and does not exec). "first paint" ends
-// when the whole first picture has been painted and handed to the window system. Then, after a
+// when the whole first picture has been painted and handed to the window system; the CPU time
+// the main thread and the whole process used up to then follows. Then, after a
 // second of idling, the resident set: anonymous, file-backed and shared-memory pages, and with
 // --maps the N files and regions holding the most resident pages.
 //
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -65,6 +67,16 @@ qint64 ExecClock(char **argv, bool fromMain)
     execv("/proc/self/exe", argv);
     std::perror("bench_startup: exec");
     return now.toLongLong(); // times then count from here
+}
+
+// CPU time in ms used so far by the calling thread or by the whole process.
+double CpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec))
+        / 1e3;
 }
 
 // Fields of a /proc file in kB, in the order asked for (-1 when missing).
@@ -198,6 +210,9 @@ int main(int argc, char **argv)
         phase("first paint");
         frmMain.removeEventFilter(&firstPaint);
         std::printf("%-28s %7.1f ms\n", "time to the first window", last);
+        // On a busy machine the wall time waits for a core; the CPU time does not.
+        std::printf("%-28s %7.1f ms\n", "CPU, main thread", CpuMs(RUSAGE_THREAD));
+        std::printf("%-28s %7.1f ms\n", "CPU, all threads", CpuMs(RUSAGE_SELF));
         if (!quitAfterPaint) {
             QTimer::singleShot(1000, &app, &QApplication::quit);
             app.exec();
