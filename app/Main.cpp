@@ -1,5 +1,7 @@
 // Program entry: project information first, a single instance, the main window, the event loop.
 
+#include "app/AfterFirstPaint.h"
+#include "app/FontConfigWarmUp.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/StartOptions.h"
@@ -75,6 +77,7 @@ int main(int argc, char **argv)
     auto prjInfo = std::make_unique<TkvPrjInfo>();
     PrjInfo = prjInfo.get();
     {
+        TFontConfigWarmUp fontConfig;
         // Holds the instance lock until the program ends, after the application object.
         TSingleInstance instance(*prjInfo);
         // The single-instance handshake runs on Qt's event machinery, so the application
@@ -83,6 +86,8 @@ int main(int argc, char **argv)
         QGuiApplication::setDesktopFileName(u"tolvane"_s);
         if (instance.CheckInstance(request)) {
             app.setWindowIcon(ProgramIcon());
+            TfrmMain::PrepareStyle();
+            fontConfig.Wait();
             TfrmMain frmMain;
             frmMain.setWindowTitle(PrjInfo->TitleText());
             SetTraceDir(frmMain, commandLine.traceDir);
@@ -100,6 +105,7 @@ int main(int argc, char **argv)
                     frmMain.close();
                 });
             }
+            RunAfterFirstPaint(frmMain, ReleaseStartupMemory);
             if (!instance.StartHidden())
                 frmMain.show();
             app.exec();

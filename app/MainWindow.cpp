@@ -11,10 +11,12 @@
 #include "core/ProtocolItems.h"
 #include "monitor/Monitor.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,7 +65,10 @@ TfrmMain::TfrmMain(QWidget *parent)
 {
     setObjectName(u"frmMain"_s);
     setFont(KoreanFixedFont(12));
-    setWindowIcon(ProgramIcon());
+    // A window without an icon of its own shows the program's: drawn once when the program
+    // has set it.
+    if (QApplication::windowIcon().isNull())
+        setWindowIcon(ProgramIcon());
     setMinimumSize(1024, 812);
     resize(1241, 837);
 
@@ -109,6 +114,11 @@ TfrmMain::TfrmMain(QWidget *parent)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::PrepareStyle()
+{
+    QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+}
 
 QString TfrmMain::ProtocolHelpText()
 {

@@ -26,6 +26,11 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
+    // Loads what the tool bar takes from the style and needs no font (its extension button's
+    // icon, read through the image plugins), so that it can be done while the font
+    // configuration is read.
+    static void PrepareStyle();
+
     // The help texts: lines joined by CR, as shown on the help panel.
     static QString ProtocolHelpText();
     static QString CompositeHelpText();

@@ -5,6 +5,7 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 TGdiCanvas::TGdiCanvas(QImage &image)
@@ -116,8 +117,22 @@ void TGdiCanvas::RoundRect(int x1, int y1, int x2, int y2, int a, int b, bool fi
         const double dv = (v + 0.5 - cv) / ry;
         return du * du + dv * dv <= 1.0;
     };
+    // Columns whose pixel and side neighbours all lie between the corners are inside and no
+    // outline, on every row but the first and the last: only the pixels around them are tested.
+    const int plainFrom = rx > 0 && ry > 0 ? int(std::ceil(rx)) + 1 : 1;
+    const int plainTo = rx > 0 && ry > 0 ? int(std::ceil(w - rx - 1)) - 1 : w - 2;
     for (int v = 0; v < h; ++v) {
+        const bool middleRow = v >= 1 && v <= h - 2;
+        const bool plainRow = middleRow && (rx <= 0 || ry <= 0 || (v - 1 >= ry && v + 1 < h - ry));
+        const int from = plainRow ? 1 : (middleRow ? plainFrom : w);
+        const int to = plainRow ? w - 2 : (middleRow ? plainTo : w - 1);
         for (int u = 0; u < w; ++u) {
+            if (u >= from && u <= to) {
+                if (filled)
+                    FillRect(x1 + u, y1 + v, x1 + to + 1, y1 + v + 1, QColor::fromRgb(FBrush));
+                u = to;
+                continue;
+            }
             if (!inside(u, v))
                 continue;
             const bool edge = !inside(u - 1, v) || !inside(u + 1, v) || !inside(u, v - 1)

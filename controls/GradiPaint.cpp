@@ -1,5 +1,6 @@
 #include "controls/GradiPaint.h"
 
+#include "controls/GdiCanvas.h"
 #include "controls/KvGradiClrs.h"
 
 #include <algorithm>
@@ -30,6 +31,18 @@ void TGradiStepper::Step()
     FRed = ClampByte(float(FRed) + FIncRed);
     FGreen = ClampByte(float(FGreen) + FIncGreen);
     FBlue = ClampByte(float(FBlue) + FIncBlue);
+}
+
+void GradiBand(TGdiCanvas &canvas, int x1, int y1, int x2, int y2, const QColor &color)
+{
+    if (y1 == y2 && x1 <= x2) {
+        canvas.FillRect(x1, y1, x2, y1 + 1, color);
+    } else if (x1 == x2 && y1 <= y2) {
+        canvas.FillRect(x1, y1, x1 + 1, y2, color);
+    } else {
+        canvas.SetPen(color);
+        canvas.Line(x1, y1, x2, y2);
+    }
 }
 
 void GrayImage(QImage &image, int divisor)

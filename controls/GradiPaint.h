@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+class TGdiCanvas;
 class TkvGradiColors;
 
 // Routines shared by the two gradient buttons.
@@ -25,6 +26,10 @@ private:
     int FRed, FGreen, FBlue;
     float FIncRed = 0, FIncGreen = 0, FIncBlue = 0;
 };
+
+// One band of a gradient face: the pen line from (x1, y1) toward (x2, y2), its end left out,
+// drawn as a fill when it runs along a row or a column.
+void GradiBand(TGdiCanvas &canvas, int x1, int y1, int x2, int y2, const QColor &color);
 
 // Replaces every pixel by the gray (12 B + 64 G + 32 R) div divisor: 120 keeps the image
 // light, 170 darkens it.

@@ -99,14 +99,12 @@ void TkvGradiButton::FillGradient(QImage &image, const TkvGradiColors &s)
     TGradiStepper colour = Stepper(s, w, h);
     if (VerticalGradi()) {
         for (int x = 2; x <= w - 2; ++x) {
-            canvas.SetPen(colour.Color());
-            canvas.Line(x, 0, x, h);
+            GradiBand(canvas, x, 0, x, h, colour.Color());
             colour.Step();
         }
     } else {
         for (int y = 1; y <= h - 2; ++y) {
-            canvas.SetPen(colour.Color());
-            canvas.Line(0, y, w, y);
+            GradiBand(canvas, 0, y, w, y, colour.Color());
             colour.Step();
         }
     }

@@ -154,8 +154,7 @@ void TkvGradiSpeedButton::FillGradient(QImage &image, const TkvGradiColors &s)
     const int d = std::clamp(FRoundDegree, 0, std::min(w, h) / 2);
     TGradiStepper colour = Stepper(s, w, h);
     auto band = [&](int x1, int y1, int x2, int y2) {
-        canvas.SetPen(colour.Color());
-        canvas.Line(x1, y1, x2, y2);
+        GradiBand(canvas, x1, y1, x2, y2, colour.Color());
         colour.Step();
     };
     // Bands at both ends are shortened so that the face follows the cut corners.

@@ -1,6 +1,7 @@
 #include "controls/KvGradiBtn.h"
 
 #include "LookTestSupport.h"
+#include "controls/GdiCanvas.h"
 #include "controls/GradiPaint.h"
 #include "controls/KvGradiSets.h"
 
@@ -440,6 +441,30 @@ TEST_F(GradiButtonTest, DestroyedColourSetLeavesTheButtonWithoutItsOwnPainting)
     EXPECT_EQ(button->Colors(), nullptr);
     const QImage image = Paint(*button);
     EXPECT_EQ(At(image, 20, 12), Rgb(255, 0, 255)); // untouched
+}
+
+// A band drawn as a fill covers exactly the pixels of the pen line it stands for: along a row
+// or a column, reversed, slanted, of no length, and partly or wholly outside the image.
+TEST(GradiBand, CoversThePixelsOfThePenLine)
+{
+    const struct
+    {
+        int x1, y1, x2, y2;
+    } cases[] = {
+        {0, 3, 12, 3},  {2, 0, 2, 9},   {1, 1, 1, 1},   {9, 4, 2, 4}, {5, 8, 5, 1},  {-3, 2, 20, 2},
+        {4, -5, 4, 30}, {0, 12, 9, 12}, {13, 0, 13, 9}, {1, 1, 8, 6}, {11, 0, 0, 8},
+    };
+    for (const auto &c : cases) {
+        QImage line(12, 9, QImage::Format_RGB32);
+        line.fill(Qt::black);
+        QImage band = line;
+        TGdiCanvas pen(line);
+        pen.SetPen(QColor(10, 120, 230));
+        pen.Line(c.x1, c.y1, c.x2, c.y2);
+        TGdiCanvas fill(band);
+        GradiBand(fill, c.x1, c.y1, c.x2, c.y2, QColor(10, 120, 230));
+        EXPECT_EQ(band, line) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    }
 }
 
 } // namespace

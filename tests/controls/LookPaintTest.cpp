@@ -165,6 +165,66 @@ TEST_F(CanvasTest, RoundRectWithFourPixelCornersCutsOnePixel)
     EXPECT_FALSE(Ink(4, 4));
 }
 
+// Every pixel of a rounded rectangle follows the rule: inside when its centre lies within the
+// shape, outline when a side neighbour does not, for any size, corner, fill and placement
+// (also partly outside the image).
+TEST(CanvasRoundRect, EveryPixelFollowsTheCentreRule)
+{
+    const auto expected = [](int x1, int y1, int w, int h, int a, int b, bool filled) {
+        QImage image(14, 12, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const double rx = std::clamp(a, 0, w) / 2.0;
+        const double ry = std::clamp(b, 0, h) / 2.0;
+        const auto inside = [&](int u, int v) {
+            if (u < 0 || v < 0 || u >= w || v >= h)
+                return false;
+            if (rx <= 0 || ry <= 0)
+                return true;
+            const double cu = u < rx ? rx : (u >= w - rx ? w - rx : -1);
+            const double cv = v < ry ? ry : (v >= h - ry ? h - ry : -1);
+            if (cu < 0 || cv < 0)
+                return true;
+            const double du = (u + 0.5 - cu) / rx;
+            const double dv = (v + 0.5 - cv) / ry;
+            return du * du + dv * dv <= 1.0;
+        };
+        for (int v = 0; v < h; ++v) {
+            for (int u = 0; u < w; ++u) {
+                const int x = x1 + u;
+                const int y = y1 + v;
+                if (!inside(u, v) || x < 0 || y < 0 || x >= image.width() || y >= image.height())
+                    continue;
+                if (!inside(u - 1, v) || !inside(u + 1, v) || !inside(u, v - 1)
+                    || !inside(u, v + 1))
+                    image.setPixel(x, y, qRgb(0, 0, 0));
+                else if (filled)
+                    image.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+        return image;
+    };
+    for (const QPoint at : {QPoint(0, 0), QPoint(3, 2), QPoint(-2, -3), QPoint(6, 5)}) {
+        for (int w = 1; w <= 12; ++w) {
+            for (int h = 1; h <= 11; h += 2) {
+                for (int a = 0; a <= 13; a += 1) {
+                    for (const bool filled : {false, true}) {
+                        const int b = (a * 3 + w) % 14;
+                        QImage image(14, 12, QImage::Format_RGB32);
+                        image.fill(Qt::white);
+                        TGdiCanvas canvas(image);
+                        canvas.SetPen(Qt::black);
+                        canvas.SetBrush(Qt::red);
+                        canvas.RoundRect(at.x(), at.y(), at.x() + w, at.y() + h, a, b, filled);
+                        ASSERT_EQ(image, expected(at.x(), at.y(), w, h, a, b, filled))
+                            << at.x() << "," << at.y() << " " << w << "x" << h << " corner " << a
+                            << "x" << b << (filled ? " filled" : "");
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CanvasTest, RectangleOutlineStopsBeforeItsRightAndBottomEdges)
 {
     canvas.SetBrush(Qt::red);
