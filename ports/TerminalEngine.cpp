@@ -245,7 +245,6 @@ void TTerminalEngine::Write(const char *data, qsizetype size)
         plain = PlainPrefix(data, size);
         WritePlain(data, plain);
     }
-    TrackParser(data + plain, size - plain);
     WriteThrough(data + plain, size - plain);
 }
 
@@ -386,47 +385,6 @@ qsizetype TTerminalEngine::CollapseRun(const char *data, qsizetype runStart, qsi
     }
 }
 
-// Follows libvterm's parser from the first escape on, as far as it takes to tell that it is
-// back outside any sequence; anything unusual counts as never back.
-void TTerminalEngine::TrackParser(const char *data, qsizetype size)
-{
-    for (qsizetype i = 0; i < size && FParser != TParserState::Unknown; ++i) {
-        if (FParser == TParserState::Ground) {
-            const void *escape = std::memchr(data + i, 0x1B, size_t(size - i));
-            if (!escape)
-                return;
-            i = static_cast<const char *>(escape) - data;
-            FParser = TParserState::Escape;
-            continue;
-        }
-        const auto b = static_cast<unsigned char>(data[i]);
-        switch (FParser) {
-        case TParserState::Escape:
-        case TParserState::EscapeIntermediate:
-            if (b >= 0x20 && b <= 0x2F)
-                FParser = TParserState::EscapeIntermediate;
-            else if (b == '[' && FParser == TParserState::Escape)
-                FParser = TParserState::Csi;
-            // Strings (DCS, SOS, OSC, PM, APC), and anything else between ESC and its
-            // final byte.
-            else if (b < 0x30 || b > 0x7E || b == '[' || b == ']' || b == 'P' || b == 'X'
-                     || b == '^' || b == '_')
-                FParser = TParserState::Unknown;
-            else
-                FParser = TParserState::Ground;
-            break;
-        case TParserState::Csi:
-            if (b >= 0x40 && b <= 0x7E)
-                FParser = TParserState::Ground;
-            else if (b < 0x20 || b > 0x3F)
-                FParser = TParserState::Unknown;
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 char16_t TTerminalEngine::Cp949Pair(unsigned char lead, unsigned char trail)
 {
     if (FCp949.empty())
@@ -449,8 +407,10 @@ void TTerminalEngine::Clear()
     FUtf8Tail.clear();
     FRepeats.Reset(); // a sequence libvterm has not seen yet is dropped
     // A hard reset restores libvterm's modes and the decoder plain text uses, but not its
-    // parser.
-    FPlain = FParser == TParserState::Ground;
+    // parser: CAN ends whatever sequence or string the parser is inside, so that a clear
+    // leaves no half sequence to swallow the text that follows.
+    WriteThrough("\x18", 1);
+    FPlain = true;
     FUtf8Need = 0;
     FUtf8Lead = 0;
     vterm_screen_reset(FScreen, 1);

@@ -188,7 +188,6 @@ private:
     qsizetype PlainPrefix(const char *data, qsizetype size);
     void WritePlain(const char *data, qsizetype size);
     qsizetype CollapseRun(const char *data, qsizetype runStart, qsizetype written);
-    void TrackParser(const char *data, qsizetype size);
 
     int FRows;
     int FCols;
@@ -214,13 +213,10 @@ private:
     QByteArray FFiltered; // what FRepeats passes on, kept to spare an allocation per feed
 
     // The fast path (see WritePlain) is exact only while libvterm is as a hard reset left it:
-    // no escape sequence, shift-out, C1 control or broken UTF-8 has reached it since. A reset
-    // makes it so again only when libvterm's parser is not inside a sequence, which
-    // FParser follows from the first escape on.
-    enum class TParserState { Ground, Escape, EscapeIntermediate, Csi, Unknown };
+    // no escape sequence, shift-out, C1 control or broken UTF-8 has reached it since. Clear
+    // makes it so again.
     bool FFastScroll = true;
     bool FPlain = true;
-    TParserState FParser = TParserState::Ground;
     int FUtf8Need = 0;               // continuation bytes the current UTF-8 sequence still needs
     unsigned char FUtf8Lead = 0;     // its lead byte, until its first continuation byte
     std::vector<qsizetype> FRunEnds; // where each line of a run of plain lines ends

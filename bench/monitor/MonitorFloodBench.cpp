@@ -234,6 +234,9 @@ Result Flood(const std::vector<TfrmMonitor *> &frames, qint64 size,
     std::vector<qint64> receivedBefore;
     qint64 skippedBefore = 0;
     for (TfrmMonitor *frame : frames) {
+        // As a user clears the terminal between tests: each run starts from a blank one,
+        // whatever escape sequences the last run left it in.
+        frame->Ui().apdTerminal->ClearAll();
         receivedBefore.push_back(frame->ReceivedBytes());
         skippedBefore += frame->ReceiveSkippedBytes();
     }

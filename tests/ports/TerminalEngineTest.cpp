@@ -357,12 +357,13 @@ const TScrollCase ScrollCases[] = {
      true},
     // The start of a sequence waits in the engine for its end; a clear drops it.
     {"ClearInsideASequence", 20, 27, TCodePage::Korean, {"\x1b["_b, ClearStep, "5S"_b + Flood}, true},
+    // A clear ends the string: what follows is text again.
     {"ClearInsideAString",
      20,
      27,
      TCodePage::Korean,
      {"\x1b]0;title"_b, ClearStep, Flood + "\x07"_b + Flood},
-     false},
+     true},
     {"SmallScreen", 4, 5, TCodePage::Korean, {Lines(120, {0, 1, 4, 5, 6, 9, 10, 11, 16})}, true},
     {"OneRow", 1, 5, TCodePage::Korean, {Lines(60, {0, 3, 5, 6, 12})}, true},
     {"ThreeColumns",
@@ -544,7 +545,7 @@ TEST(TerminalEngine, RepeatIsLeftOutAndC1ControlsShowAsQuestionMarks)
     EXPECT_TRUE(utf8.RowText(0).startsWith(u"a?b?"_s)) << utf8.RowText(0).toStdString();
 }
 
-TEST(TerminalEngine, FastScrollComesBackOnlyAfterAClearOutsideASequence)
+TEST(TerminalEngine, FastScrollComesBackAfterAClear)
 {
     TTerminalEngine engine;
     engine.Feed(Flood);
@@ -559,26 +560,16 @@ TEST(TerminalEngine, FastScrollComesBackOnlyAfterAClearOutsideASequence)
     engine.Feed(Flood);
     EXPECT_GT(engine.SkippedLines(), skipped) << "a reset restores them";
 
-    // The start of an escape or control sequence waits in the engine for the rest, and a
-    // reset drops it: libvterm never saw it. A string reaches libvterm as it comes and keeps
-    // its parser inside it past a reset; strings are not followed to their end.
-    const struct
-    {
-        QByteArray open;
-        bool back;
-    } openCases[] = {{"\x1b[12;"_b, true},
-                     {"\x1b"_b, true},
-                     {"\x1b]0;unfinished title"_b, false},
-                     {"\x1bP1$r"_b, false}};
-    for (const auto &c : openCases) {
+    // Whatever sequence or string a clear cuts off, what follows it is text on a fresh screen.
+    for (const QByteArray &open :
+         {"\x1b[12;"_b, "\x1b"_b, "\x1b]0;unfinished title"_b, "\x1bP1$r"_b, "\x1b[?"_b}) {
         TTerminalEngine fresh;
-        fresh.Feed(c.open);
+        fresh.Feed(open);
         fresh.Clear();
-        fresh.Feed("x"_b + Flood);
-        EXPECT_EQ(fresh.SkippedLines() > 0, c.back) << c.open.toHex(' ').toStdString();
-        fresh.Clear();
+        fresh.Feed("shown"_b);
+        EXPECT_TRUE(fresh.RowText(0).startsWith(u"shown"_s)) << open.toHex(' ').toStdString();
         fresh.Feed(Flood);
-        EXPECT_EQ(fresh.SkippedLines() > 0, c.back) << c.open.toHex(' ').toStdString();
+        EXPECT_GT(fresh.SkippedLines(), 0) << open.toHex(' ').toStdString();
     }
 }
 
