@@ -6,7 +6,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libbenchmark-dev
     qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev
-    libtelnet-dev libvterm-dev libsimpleini-dev
+    libtelnet-dev libvterm-dev libsimpleini-dev libfontconfig-dev
     fonts-nanum-coding fonts-nanum
     socat ser2net
     clang libclang-rt-14-dev clang-format
