@@ -1,6 +1,7 @@
 #include "ports/TerminalEngine.h"
 
 #include "core/CodePage.h"
+#include "ports/TermScreen.h"
 
 #include <vterm.h>
 
@@ -26,18 +27,20 @@ bool IsCp949Trail(unsigned char b)
 constexpr char16_t PairUnknown = 0;      // not decoded yet
 constexpr char16_t PairInvalid = 0xFFFF; // no character: U+FFFF is a non-character, never decoded
 
-void AppendUtf8(QByteArray &out, char16_t c)
+// Writes the character as UTF-8 at out; returns the end.
+char *PutUtf8(char *out, char16_t c)
 {
     if (c < 0x80) {
-        out += char(c);
+        *out++ = char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 VTermColor RgbOf(TColor c)
@@ -70,9 +73,7 @@ int CheckedSize(int value, int least, int most, const char *what)
 TTerminalEngine::TTerminalEngine(int rows, int cols)
     : FRows(CheckedSize(rows, MinRows, MaxRows, "rows")),
       FCols(CheckedSize(cols, MinCols, MaxCols, "columns")),
-      FVt(vterm_new(rows, cols)),
-      FDamageStart(size_t(std::max(rows, 0)), cols),
-      FDamageEnd(size_t(std::max(rows, 0)), 0)
+      FVt(vterm_new(rows, cols))
 {
     if (!FVt)
         throw std::bad_alloc();
@@ -86,43 +87,10 @@ TTerminalEngine::TTerminalEngine(int rows, int cols)
                 engine->FOutput->append(bytes, qsizetype(size));
         },
         this);
-
-    static const VTermScreenCallbacks callbacks = {
-        [](VTermRect rect, void *self) {
-            static_cast<TTerminalEngine *>(self)->Damage(rect.start_row, rect.end_row,
-                                                         rect.start_col, rect.end_col);
-            return 1;
-        },
-        nullptr, // moverect: libvterm then reports the moved area as damage
-        [](VTermPos pos, VTermPos oldPos, int, void *self) {
-            auto *engine = static_cast<TTerminalEngine *>(self);
-            engine->Damage(oldPos.row, oldPos.row + 1, oldPos.col, oldPos.col + 1);
-            engine->Damage(pos.row, pos.row + 1, pos.col, pos.col + 1);
-            return 1;
-        },
-        [](VTermProp prop, VTermValue *value, void *self) {
-            auto *engine = static_cast<TTerminalEngine *>(self);
-            if (prop == VTERM_PROP_CURSORVISIBLE) {
-                engine->FCursorVisible = value->boolean;
-                const int row = engine->CursorRow();
-                const int col = engine->CursorCol();
-                engine->Damage(row, row + 1, col, col + 1);
-            }
-            return 1;
-        },
-        nullptr, // bell
-        nullptr, // resize
-        nullptr, // sb_pushline: no scroll-back
-        nullptr, // sb_popline
-    };
-    FScreen = vterm_obtain_screen(FVt.get());
-    vterm_screen_set_callbacks(FScreen, &callbacks, this);
-    // libvterm merges the damage of a whole Feed into one rectangle, reported at the flush;
-    // per-cell reports cost a call for every character of a flood.
-    vterm_screen_set_damage_merge(FScreen, VTERM_DAMAGE_SCREEN);
+    FScreen = std::make_unique<TTermScreen>(vterm_obtain_state(FVt.get()), rows, cols);
     ApplyColors();
-    vterm_screen_reset(FScreen, 1);
-    Damage(0, FRows, 0, FCols);
+    vterm_state_reset(vterm_obtain_state(FVt.get()), 1);
+    FScreen->Damage(0, FRows, 0, FCols);
 }
 
 TTerminalEngine::~TTerminalEngine() = default;
@@ -139,7 +107,7 @@ void TTerminalEngine::SetDefaultColors(TColor fg, TColor bg)
     FDefaultFg = fg;
     FDefaultBg = bg;
     ApplyColors();
-    Damage(0, FRows, 0, FCols);
+    FScreen->Damage(0, FRows, 0, FCols);
 }
 
 void TTerminalEngine::SetCodePage(TCodePage codePage)
@@ -159,11 +127,12 @@ void TTerminalEngine::Feed(const QByteArray &bytes)
     const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
     if (FLead == 0 && std::all_of(bytes.cbegin(), bytes.cend(), ascii)) {
         Write(bytes.constData(), bytes.size());
-        vterm_screen_flush_damage(FScreen);
         return;
     }
-    QByteArray text;
-    text.reserve(bytes.size() + 8);
+    // A byte becomes at most two (a lead byte that is no character, and the byte after it),
+    // a pair three; a lead byte left from the last feed may make the first pair.
+    FText.resize(2 * bytes.size() + 4);
+    char *out = FText.data();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (FLead) {
@@ -172,22 +141,21 @@ void TTerminalEngine::Feed(const QByteArray &bytes)
             if (IsCp949Trail(b)) {
                 const char16_t character = Cp949Pair(lead, b);
                 if (character != PairInvalid) {
-                    AppendUtf8(text, character);
+                    out = PutUtf8(out, character);
                     continue;
                 }
             }
             // Not a character: the lead byte alone is unknown, the byte after it starts afresh.
-            text += '?';
+            *out++ = '?';
         }
         if (b < 0x80)
-            text += c;
+            *out++ = c;
         else if (IsCp949Lead(b))
             FLead = b;
         else
-            text += '?';
+            *out++ = '?';
     }
-    Write(text.constData(), text.size());
-    vterm_screen_flush_damage(FScreen);
+    Write(FText.constData(), out - FText.constData());
 }
 
 void TTerminalEngine::FeedUtf8(const QByteArray &bytes)
@@ -225,7 +193,6 @@ void TTerminalEngine::FeedUtf8(const QByteArray &bytes)
         input = printable;
     }
     Write(input.data(), input.size());
-    vterm_screen_flush_damage(FScreen);
 }
 
 void TTerminalEngine::WriteThrough(const char *data, qsizetype size)
@@ -413,10 +380,12 @@ void TTerminalEngine::Clear()
     FPlain = true;
     FUtf8Need = 0;
     FUtf8Lead = 0;
-    vterm_screen_reset(FScreen, 1);
-    vterm_screen_flush_damage(FScreen);
-    FCursorVisible = true;
-    Damage(0, FRows, 0, FCols);
+    VTermState *state = vterm_obtain_state(FVt.get());
+    vterm_state_reset(state, 1);
+    // A reset leaves the screen's reverse mode (DECSCNM) as it was.
+    VTermValue off{};
+    vterm_state_set_termprop(state, VTERM_PROP_REVERSE, &off);
+    FScreen->Damage(0, FRows, 0, FCols);
 }
 
 QString TTermCellLook::Text() const
@@ -432,30 +401,29 @@ TTermCellLook TTerminalEngine::Look(int row, int col) const
     TTermCellLook look;
     look.fg = FDefaultFg;
     look.bg = FDefaultBg;
-    VTermScreenCell vc;
-    if (row < 0 || row >= FRows || col < 0 || col >= FCols
-        || !vterm_screen_get_cell(FScreen, VTermPos{row, col}, &vc))
+    if (row < 0 || row >= FRows || col < 0 || col >= FCols)
         return look;
-    // libvterm marks the right half of a wide character with the character (uint32_t)-1.
-    const bool covered = vc.chars[0] == uint32_t(-1);
-    look.width = covered ? 0 : vc.width;
-    static_assert(TTermCellLook::MaxChars == VTERM_MAX_CHARS_PER_CELL);
-    for (int i = 0; !covered && i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i]; ++i)
-        look.chars[i] = vc.chars[i];
+    const TTermScreen::TCell &cell = FScreen->At(row, col);
+    const bool covered = cell.chars[0] == TTermScreen::Covered;
+    look.width = covered ? 0 : FScreen->IsWide(row, col) ? 2 : 1;
+    static_assert(TTermCellLook::MaxChars == TTermScreen::MaxChars);
+    for (int i = 0; !covered && i < TTermScreen::MaxChars && cell.chars[i]; ++i)
+        look.chars[i] = cell.chars[i];
     auto resolve = [this](VTermColor color, TColor fallback) {
         if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color))
             return fallback;
-        vterm_screen_convert_color_to_rgb(FScreen, &color);
+        vterm_state_convert_color_to_rgb(vterm_obtain_state(FVt.get()), &color);
         return RgbColor(color.rgb.red, color.rgb.green, color.rgb.blue);
     };
-    look.fg = resolve(vc.fg, FDefaultFg);
-    look.bg = resolve(vc.bg, FDefaultBg);
-    look.attrs = quint8((vc.attrs.bold ? TTermCellLook::Bold : 0)
-                        | (vc.attrs.underline != VTERM_UNDERLINE_OFF ? TTermCellLook::Underline : 0)
-                        | (vc.attrs.italic ? TTermCellLook::Italic : 0)
-                        | (vc.attrs.blink ? TTermCellLook::Blink : 0)
-                        | (vc.attrs.reverse ? TTermCellLook::Reverse : 0)
-                        | (vc.attrs.strike ? TTermCellLook::Strike : 0));
+    const TTermScreen::TPen &pen = cell.pen;
+    look.fg = resolve(pen.fg, FDefaultFg);
+    look.bg = resolve(pen.bg, FDefaultBg);
+    look.attrs = quint8((pen.bold ? TTermCellLook::Bold : 0)
+                        | (pen.underline != VTERM_UNDERLINE_OFF ? TTermCellLook::Underline : 0)
+                        | (pen.italic ? TTermCellLook::Italic : 0)
+                        | (pen.blink ? TTermCellLook::Blink : 0)
+                        | (pen.reverse != FScreen->GlobalReverse() ? TTermCellLook::Reverse : 0)
+                        | (pen.strike ? TTermCellLook::Strike : 0));
     return look;
 }
 
@@ -502,37 +470,25 @@ int TTerminalEngine::CursorCol() const
     return pos.col;
 }
 
-void TTerminalEngine::Damage(int startRow, int endRow, int startCol, int endCol)
+bool TTerminalEngine::CursorVisible() const
 {
-    startRow = std::max(startRow, 0);
-    // A damaged cell may hold the right half of a wide character: its left half is redrawn too.
-    startCol = std::max(startCol - 1, 0);
-    endRow = std::min(endRow, FRows);
-    endCol = std::min(endCol + 1, FCols);
-    if (startRow >= endRow || startCol >= endCol)
-        return;
-    for (int row = startRow; row < endRow; ++row) {
-        FDamageStart[size_t(row)] = std::min(FDamageStart[size_t(row)], startCol);
-        FDamageEnd[size_t(row)] = std::max(FDamageEnd[size_t(row)], endCol);
-    }
-    FHasDamage = true;
+    return FScreen->CursorVisible();
 }
 
 QList<QRect> TTerminalEngine::TakeDamage()
 {
-    QList<QRect> runs;
-    if (!FHasDamage)
-        return runs;
-    for (int row = 0; row < FRows; ++row) {
-        int &start = FDamageStart[size_t(row)];
-        int &end = FDamageEnd[size_t(row)];
-        if (start < end)
-            runs.append(QRect(start, row, end - start, 1));
-        start = FCols;
-        end = 0;
-    }
-    FHasDamage = false;
-    return runs;
+    return FScreen->TakeDamage();
+}
+
+void TTerminalEngine::MarkDamaged(const QRect &run)
+{
+    // Damage() widens by a cell on each side; a run already holds those cells.
+    FScreen->Damage(run.top(), run.bottom() + 1, run.left() + 1, run.right());
+}
+
+bool TTerminalEngine::HasDamage() const
+{
+    return FScreen->HasDamage();
 }
 
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 struct VTerm;
-struct VTermScreen;
+class TTermScreen;
 
 // One character cell of the terminal.
 struct TTermCell
@@ -96,7 +96,8 @@ enum class TTermKey {
 // Modifier keys held with a key, as bits.
 enum TTermMod : int { TermModNone = 0, TermModShift = 1, TermModAlt = 2, TermModCtrl = 4 };
 
-// A VT100 screen on libvterm, without widgets: bytes in, cells out.
+// A VT100 screen on libvterm, without widgets: bytes in, cells out. libvterm's parser and
+// state read the line and draw into a TTermScreen.
 //
 // The input is bytes in the monitor's code page. In code page 949 (the default) a
 // double-byte character is shown as one wide character over two cells, as on the
@@ -142,7 +143,7 @@ public:
     QString RowText(int row) const;
     int CursorRow() const;
     int CursorCol() const;
-    bool CursorVisible() const { return FCursorVisible; }
+    bool CursorVisible() const;
 
     // Colours of text without colour attributes.
     void SetDefaultColors(TColor fg, TColor bg);
@@ -158,11 +159,8 @@ public:
     // unchanged cells between changed ones.
     QList<QRect> TakeDamage();
     // Gives back a run taken by TakeDamage but not drawn yet.
-    void MarkDamaged(const QRect &run)
-    {
-        Damage(run.top(), run.bottom() + 1, run.left() + 1, run.right());
-    }
-    bool HasDamage() const { return FHasDamage; }
+    void MarkDamaged(const QRect &run);
+    bool HasDamage() const;
 
     // What a key sends with the modifiers held (TTermMod bits), in the cursor-key and keypad
     // modes the line has set.
@@ -178,8 +176,6 @@ private:
     {
         void operator()(VTerm *vt) const;
     };
-    // Rows and columns from start to end, end excluded.
-    void Damage(int startRow, int endRow, int startCol, int endCol);
     void ApplyColors();
     void FeedUtf8(const QByteArray &bytes);
     // Every byte of text for libvterm goes through Write().
@@ -192,7 +188,7 @@ private:
     int FRows;
     int FCols;
     std::unique_ptr<VTerm, TVTermFree> FVt;
-    VTermScreen *FScreen = nullptr;
+    std::unique_ptr<TTermScreen> FScreen;
     // The character of a CP949 pair, decoded once: iconv per pair costs far more than the
     // rest of the terminal.
     char16_t Cp949Pair(unsigned char lead, unsigned char trail);
@@ -201,16 +197,12 @@ private:
     unsigned char FLead = 0;      // a CP949 lead byte waiting for its trail byte
     QByteArray FUtf8Tail;         // the start of a UTF-8 sequence waiting for the rest
     std::vector<char16_t> FCp949; // by (lead - 0x81) * 256 + trail; see Cp949Pair()
-    // Damaged columns of each row as one span [start, end); start >= end: none.
-    std::vector<int> FDamageStart;
-    std::vector<int> FDamageEnd;
-    bool FHasDamage = false;
-    bool FCursorVisible = true;
     TColor FDefaultFg = clSilver;
     TColor FDefaultBg = clBlack;
     QByteArray *FOutput = nullptr;
     TRepeatFilter FRepeats;
     QByteArray FFiltered; // what FRepeats passes on, kept to spare an allocation per feed
+    QByteArray FText;     // code page 949 input as UTF-8, kept for the same reason
 
     // The fast path (see WritePlain) is exact only while libvterm is as a hard reset left it:
     // no escape sequence, shift-out, C1 control or broken UTF-8 has reached it since. Clear

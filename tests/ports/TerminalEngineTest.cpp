@@ -132,7 +132,8 @@ TEST(TerminalEngine, ColoursAndAttributes)
 TEST(TerminalEngine, ClearBlanksAndHomes)
 {
     TTerminalEngine engine;
-    engine.Feed("\x1b[31mabc\r\ndef\x1b[10;10H"_b);
+    engine.Feed("\x1b[31mabc\r\ndef\x1b[?5h\x1b[10;10H"_b);
+    ASSERT_TRUE(engine.Cell(0, 0).reverse) << "the whole screen in reverse";
     engine.Clear();
     for (int row = 0; row < engine.Rows(); ++row)
         EXPECT_EQ(engine.RowText(row), Padded(QString())) << row;
@@ -140,6 +141,7 @@ TEST(TerminalEngine, ClearBlanksAndHomes)
     EXPECT_EQ(engine.CursorCol(), 0);
     engine.Feed("x"_b);
     EXPECT_EQ(engine.Cell(0, 0).fg, clSilver) << "colours reset too";
+    EXPECT_FALSE(engine.Cell(0, 0).reverse) << "and the screen's reverse mode";
 }
 
 bool Covers(const QList<QRect> &runs, int row, int col)
