@@ -1,8 +1,10 @@
-// Feeds two floods through TTerminalEngine alone and through TAdTerminal (offscreen, a paint
-// grabbed every 16 ms), and prints MB/s and CPU-seconds per MB: plain text in CR LF lines, and
-// the same with escape sequences among the text. Arguments: [MiB, default 32] [chunk bytes,
-// default 4096].
+// Feeds three floods through TTerminalEngine alone and through TAdTerminal (offscreen, a paint
+// grabbed every 16 ms), and prints MB/s and CPU-seconds per MB: plain text in CR LF lines, the
+// same with escape sequences among the text, and the monitor benchmarks' mixed data (text
+// without line ends, a quarter random bytes: escapes, controls and code page 949 pairs).
+// Arguments: [MiB, default 32] [chunk bytes, default 4096].
 
+#include "bench/ports/FloodPeer.h"
 #include "controls/TerminalView.h"
 #include "ports/TerminalEngine.h"
 
@@ -13,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -90,9 +93,17 @@ int main(int argc, char **argv)
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 32;
     const qsizetype chunk = argc > 2 ? QByteArray(argv[2]).toLongLong() : 4096;
     std::printf("terminal flood in %lld-byte chunks\n", qint64(chunk));
-    for (const bool escapes : {false, true}) {
-        const QByteArray data = Flood(megabytes * 1024 * 1024, escapes);
-        const char *const kind = escapes ? "ansi" : "plain";
+    const qint64 size = megabytes * 1024 * 1024;
+    for (const char *kind : {"plain", "ansi", "mixed"}) {
+        QByteArray data;
+        if (kind == std::string_view("mixed")) {
+            const QByteArray block = FloodPeer::MixedBlock();
+            while (data.size() < size)
+                data += block;
+            data.truncate(size);
+        } else {
+            data = Flood(size, kind == std::string_view("ansi"));
+        }
         const QByteArray engineName = QByteArray(kind) + " engine";
         const QByteArray viewName = QByteArray(kind) + " view";
 

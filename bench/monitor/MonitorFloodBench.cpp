@@ -4,7 +4,7 @@
 //   bench_monitor_flood [pty] [MB per run, default 8]
 //       the serial port through a pty pair: text, binary and mixed data into text, hex and
 //       grid views with the terminal view detached, into all four, and into the text view
-//       and the terminal alone.
+//       and the terminal alone. FLOOD_ROWS=text+term/mixed,all/binary runs only those rows.
 //   bench_monitor_flood tcp [MB per run, default 100]
 //       a server-mode monitor flooded over loopback TCP by a thread that sends as fast as it
 //       can: 'A's, then mixed data (telnet-encoded); every view on.
@@ -331,6 +331,13 @@ std::unique_ptr<TfrmMonitor> SerialFrame(int tag, QWidget *parent = nullptr)
     return frame;
 }
 
+// Whether FLOOD_ROWS, if set, names the row as views/data among its comma-separated rows.
+bool RowWanted(const char *views, const char *data)
+{
+    const QByteArray rows = qgetenv("FLOOD_ROWS");
+    return rows.isEmpty() || rows.split(',').contains(QByteArray(views) + '/' + data);
+}
+
 // Maps COM1 to the pty pair's first end and makes it Monitor A's port.
 bool MapPty(const PtyPair &pty)
 {
@@ -371,6 +378,8 @@ int RunPty(qint64 megabytes)
         frame->Ui().chkHexMonitor->setChecked(views.hexAndGrid);
         frame->Ui().chkGridMonitor->setChecked(views.hexAndGrid);
         for (const char *data : {"text", "binary", "mixed"}) {
+            if (!RowWanted(views.name, data))
+                continue;
             const QByteArray block = data == std::string_view("text") ? TextBlock()
                 : data == std::string_view("binary")                  ? BinaryBlock()
                                                                       : FloodPeer::MixedBlock();
