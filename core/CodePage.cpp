@@ -255,6 +255,45 @@ qsizetype Utf8CutOffTail(QByteArrayView s)
     return 0;
 }
 
+qsizetype TerminalUtf8(QByteArrayView s, char *out)
+{
+    char *const start = out;
+    for (qsizetype i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            *out++ = char(b);
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const int length = Utf8SequenceAt(s.sliced(i), &c);
+        if (length > 0) {
+            if (c < 0xA0) {
+                *out++ = '?';
+            } else {
+                std::memcpy(out, s.data() + i, size_t(length));
+                out += length;
+            }
+            i += length;
+            continue;
+        }
+        const int form = b >= 0xFE ? 1
+            : b >= 0xFC            ? 6
+            : b >= 0xF8            ? 5
+            : b >= 0xF0            ? 4
+            : b >= 0xE0            ? 3
+            : b >= 0xC0            ? 2
+                                   : 1;
+        ++i;
+        for (int k = 1;
+             k < form && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++k)
+            ++i;
+        for (const char replacement : {'\xEF', '\xBF', '\xBD'})
+            *out++ = replacement;
+    }
+    return out - start;
+}
+
 int CharacterCells(char32_t c)
 {
     if (c < 0x1100)

@@ -51,6 +51,13 @@ int Utf8SequenceAt(QByteArrayView s, char32_t *character);
 // reads in pieces keeps them for the next piece.
 qsizetype Utf8CutOffTail(QByteArrayView s);
 
+// UTF-8 for a terminal to show, written at out (room for 3 bytes per byte of s); returns how
+// many bytes it wrote. Whole sequences stay as they are, a C1 control (U+0080..U+009F)
+// becomes "?", as bytes the Korean code page cannot read do, and anything else of 128 or more
+// becomes one U+FFFD: a stray byte, or a lead byte with the continuation bytes that follow it
+// as far as its form would take them.
+qsizetype TerminalUtf8(QByteArrayView s, char *out);
+
 // Cells of a fixed-pitch text view that a character takes: 2 for East Asian wide characters
 // (Hangul, CJK, full-width forms, most emoji), 1 for every other.
 int CharacterCells(char32_t character);

@@ -175,24 +175,11 @@ void TTerminalEngine::FeedUtf8(const QByteArray &bytes)
         input.chop(tail);
     }
     // libvterm gives the C1 controls U+0080..U+009F a width of -1 as text: the cursor would
-    // leave the screen and the next erase write outside it. They show as "?", as bytes the
-    // Korean code page cannot read do.
-    QByteArray printable;
-    qsizetype copied = 0;
-    for (qsizetype i = 0; i + 1 < input.size(); ++i) {
-        const auto next = quint8(input[i + 1]);
-        if (quint8(input[i]) != 0xC2 || next < 0x80 || next > 0x9F)
-            continue;
-        printable += input.sliced(copied, i - copied);
-        printable += '?';
-        copied = i + 2;
-        ++i;
-    }
-    if (copied > 0) {
-        printable += input.sliced(copied);
-        input = printable;
-    }
-    Write(input.data(), input.size());
+    // leave the screen and the next erase or insert write outside it. Its decoder can also
+    // make one of a broken sequence (C2, then FF or a control, then 86 reads as U+0086), so
+    // libvterm gets only whole sequences.
+    FText.resize(3 * input.size());
+    Write(FText.constData(), TerminalUtf8(input, FText.data()));
 }
 
 void TTerminalEngine::WriteThrough(const char *data, qsizetype size)

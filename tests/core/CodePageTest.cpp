@@ -224,6 +224,37 @@ TEST(CodePageUtf8, CutOffTailIsTheStartOfAnUnfinishedSequence)
     }
 }
 
+TEST(CodePageUtf8, TerminalGetsWholeSequencesOnly)
+{
+    const struct
+    {
+        const char *bytesHex;
+        const char *shownHex;
+    } cases[] = {
+        {"41 E4 B8 AD 0A", "41 E4 B8 AD 0A"},
+        {"C2 A0 F0 9F 98 80", "C2 A0 F0 9F 98 80"},
+        {"C2 85 C2 9F", "3F 3F"}, // C1 controls
+        {"80", "EF BF BD"},
+        {"C2 41", "EF BF BD 41"},
+        // libvterm's decoder would finish the C2 with the 86 past the FF or the line feed.
+        {"C2 FF 86", "EF BF BD EF BF BD EF BF BD"},
+        {"C2 0A 86", "EF BF BD 0A EF BF BD"},
+        {"E0 80 80 41", "EF BF BD 41"}, // overlong
+        {"ED A0 80", "EF BF BD"},       // surrogate
+        {"F4 90 80 80", "EF BF BD"},    // past U+10FFFF
+        {"F8 88 80 80 80 41", "EF BF BD 41"},
+        {"FE FF", "EF BF BD EF BF BD"},
+        {"E4 B8", "EF BF BD"}, // a cut-off tail is the caller's to keep
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytesHex);
+        const QByteArray bytes = Hex(c.bytesHex);
+        QByteArray shown(3 * bytes.size(), Qt::Uninitialized);
+        shown.truncate(TerminalUtf8(bytes, shown.data()));
+        EXPECT_EQ(shown.toHex(' ').toUpper(), QByteArray(c.shownHex));
+    }
+}
+
 TEST(CodePageUtf8, WideCharactersTakeTwoCells)
 {
     EXPECT_EQ(CharacterCells(U'A'), 1);

@@ -326,13 +326,13 @@ const TScrollCase ScrollCases[] = {
      TCodePage::Utf8,
      {Flood + "\xed\x95"_b, "\x9c\r\n"_b + Flood},
      true},
-    // A character left unfinished before a line break turns the next text into U+FFFD + text.
+    // Broken UTF-8 reaches libvterm as whole U+FFFD characters: plain lines go on being fast.
     {"BrokenUtf8",
      20,
      27,
      TCodePage::Utf8,
      {"a\xe4\r\n"_b + Flood + "\xff\xfe\r\n\x80"_b + Flood},
-     false},
+     true},
     // A C1 control shows as "?" and never reaches libvterm.
     {"Utf8C1Control", 20, 27, TCodePage::Utf8, {"\xc2\x9b"_b + Flood}, true},
     // libvterm keeps the last drawn character for a combining mark or a REP that follows: a
@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalFastScroll, testing::ValuesIn(ScrollCase
 
 // Input a peer can send that would hang libvterm (REP after nothing, or after a mark of no
 // width) or move its cursor off the screen (a C1 control read as text of width -1, then an
-// erase): the terminal goes on, on its screen.
+// erase or an insert): the terminal goes on, on its screen.
 TEST(TerminalEngine, HostileSequencesNeitherHangNorLeaveTheScreen)
 {
     const struct
@@ -521,13 +521,19 @@ TEST(TerminalEngine, HostileSequencesNeitherHangNorLeaveTheScreen)
         {TCodePage::Utf8,
          "\x1b[\xc2\x9b"
          "3b"_b},
+        // libvterm's decoder finishes a C2 with a continuation byte after an FF, a control or
+        // a whole sequence: a C1 control again.
+        {TCodePage::Utf8, "x\xc2\xff\x86\x1b[K\x1b[4@"_b},
+        {TCodePage::Utf8, "x\xc2\n\x86\x1b[3@\x1b[K"_b},
+        {TCodePage::Utf8, "x\xc2\x1b[m\x86\x1b[P\x1b[X"_b},
     };
     for (const auto &c : cases) {
         TTerminalEngine engine;
         engine.SetCodePage(c.codePage);
         engine.Feed(c.input);
-        engine.Feed("\r\nok"_b);
         const std::string input = c.input.toHex(' ').toStdString();
+        EXPECT_GE(engine.CursorCol(), 0) << input;
+        engine.Feed("\r\nok"_b);
         EXPECT_GE(engine.CursorCol(), 0) << input;
         EXPECT_LT(engine.CursorCol(), engine.Cols()) << input;
         EXPECT_TRUE(engine.RowText(engine.CursorRow()).startsWith(u"ok"_s)) << input;

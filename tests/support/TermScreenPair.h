@@ -3,6 +3,7 @@
 // Two libvterm terminals that read the same bytes, one drawing into libvterm's own screen and
 // one into TTermScreen, for comparing the two cell by cell.
 
+#include "core/CodePage.h"
 #include "ports/TermScreen.h"
 
 #include <array>
@@ -152,9 +153,13 @@ public:
             for (int col = 0; col < FCols; ++col)
                 before.push_back(Ours(row, col));
         const VTermPos cursorBefore = Cursor(FOurs.get());
-        vterm_input_write(FRef.get(), bytes.data(), bytes.size());
+        // What the terminal engine lets reach libvterm: whole UTF-8 sequences, no C1 control.
+        std::string text(3 * bytes.size(), '\0');
+        text.resize(size_t(
+            TerminalUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())), text.data())));
+        vterm_input_write(FRef.get(), text.data(), text.size());
         vterm_screen_flush_damage(FRefScreen);
-        vterm_input_write(FOurs.get(), bytes.data(), bytes.size());
+        vterm_input_write(FOurs.get(), text.data(), text.size());
 
         const VTermPos cursor = Cursor(FOurs.get());
         const VTermPos refCursor = Cursor(FRef.get());
