@@ -103,11 +103,11 @@ enum TTermMod : int { TermModNone = 0, TermModShift = 1, TermModAlt = 2, TermMod
 // double-byte character is shown as one wide character over two cells, as on the
 // original's Korean systems; any other byte of 128 or more is shown as "?". (libvterm's own
 // 8-bit mode would take 0x80..0x9F as C1 controls, and those are CP949 lead bytes: a DCS or
-// SOS among them would swallow the text that follows.) In UTF-8 the bytes go to libvterm as
-// they are, which keeps a sequence split across feeds whole; a C1 control (U+0080..U+009F)
-// shows as "?". REP is left out in both (see TRepeatFilter). There is no scroll-back, and
-// answers to queries such as device attributes are not sent anywhere: the terminal only
-// watches the line.
+// SOS among them would swallow the text that follows.) In UTF-8 whole sequences go to
+// libvterm as they are, one split across feeds once it is whole; a C1 control
+// (U+0080..U+009F) shows as "?" and anything else as U+FFFD (see TerminalUtf8). REP is left
+// out in both (see TRepeatFilter). There is no scroll-back, and answers to queries such as
+// device attributes are not sent anywhere: the terminal only watches the line.
 class TTerminalEngine
 {
 public:
