@@ -167,34 +167,34 @@ int TTermScreen::OnSetPenAttr(VTermAttr attr, VTermValue *value, void *self)
     switch (attr) {
     case VTERM_ATTR_BOLD:
         pen.bold = value->boolean;
-        return 1;
+        break;
     case VTERM_ATTR_UNDERLINE:
         pen.underline = unsigned(value->number) & 3;
-        return 1;
+        break;
     case VTERM_ATTR_ITALIC:
         pen.italic = value->boolean;
-        return 1;
+        break;
     case VTERM_ATTR_BLINK:
         pen.blink = value->boolean;
-        return 1;
+        break;
     case VTERM_ATTR_REVERSE:
         pen.reverse = value->boolean;
-        return 1;
+        break;
     case VTERM_ATTR_STRIKE:
         pen.strike = value->boolean;
-        return 1;
+        break;
     case VTERM_ATTR_FONT: // one font for all
-        return 1;
+        break;
     case VTERM_ATTR_FOREGROUND:
         pen.fg = value->color;
-        return 1;
+        break;
     case VTERM_ATTR_BACKGROUND:
         pen.bg = value->color;
-        return 1;
+        break;
     case VTERM_N_ATTRS:
         return 0;
     }
-    return 0;
+    return 1;
 }
 
 int TTermScreen::OnSetTermProp(VTermProp prop, VTermValue *value, void *self)
