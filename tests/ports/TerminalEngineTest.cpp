@@ -522,10 +522,10 @@ TEST(TerminalEngine, HostileSequencesNeitherHangNorLeaveTheScreen)
          "\x1b[\xc2\x9b"
          "3b"_b},
         // libvterm's decoder finishes a C2 with a continuation byte after an FF, a control or
-        // a whole sequence: a C1 control again.
-        {TCodePage::Utf8, "x\xc2\xff\x86\x1b[K\x1b[4@"_b},
-        {TCodePage::Utf8, "x\xc2\n\x86\x1b[3@\x1b[K"_b},
-        {TCodePage::Utf8, "x\xc2\x1b[m\x86\x1b[P\x1b[X"_b},
+        // a whole sequence: a C1 control again, here drawn at the start of a row.
+        {TCodePage::Utf8, QByteArray(26, 'x') + "\xc2\xff\x86\x1b[K\x1b[4@"_b},
+        {TCodePage::Utf8, "\r\xc2\n\x86\x1b[3@\x1b[K"_b},
+        {TCodePage::Utf8, "\r\xc2\x1b[m\x86\x1b[P\x1b[X"_b},
     };
     for (const auto &c : cases) {
         TTerminalEngine engine;
