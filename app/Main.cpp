@@ -3,6 +3,7 @@
 #include "app/AfterFirstPaint.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/MainWindow.h"
+#include "app/SessionBusWarmUp.h"
 #include "app/SingleInstance.h"
 #include "app/StartOptions.h"
 #include "controls/Icons.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
         // object comes before the instance check; a refused start shows nothing all the same.
         QApplication app(argc, argv);
         QGuiApplication::setDesktopFileName(u"tolvane"_s);
+        TSessionBusWarmUp sessionBus;
         if (instance.CheckInstance(request)) {
             app.setWindowIcon(ProgramIcon());
             TfrmMain::PrepareStyle();

@@ -19,6 +19,7 @@
 #include "app/AfterFirstPaint.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/MainWindow.h"
+#include "app/SessionBusWarmUp.h"
 #include "app/SingleInstance.h"
 #include "controls/Icons.h"
 #include "core/ProjectInc.h"
@@ -190,6 +191,7 @@ int main(int argc, char **argv)
         TSingleInstance instance(*info);
         QApplication app(argc, argv);
         QGuiApplication::setDesktopFileName(u"tolvane"_s);
+        TSessionBusWarmUp sessionBus;
         phase("application object");
         if (!instance.CheckInstance())
             return 1;
