@@ -85,8 +85,9 @@ int main(int argc, char **argv)
         // object comes before the instance check; a refused start shows nothing all the same.
         QApplication app(argc, argv);
         QGuiApplication::setDesktopFileName(u"tolvane"_s);
-        TSessionBusWarmUp sessionBus;
         if (instance.CheckInstance(request)) {
+            // A start that hands over to the running instance needs no bus.
+            TSessionBusWarmUp sessionBus;
             app.setWindowIcon(ProgramIcon());
             TfrmMain::PrepareStyle();
             fontConfig.Wait();

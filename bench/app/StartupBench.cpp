@@ -191,10 +191,10 @@ int main(int argc, char **argv)
         TSingleInstance instance(*info);
         QApplication app(argc, argv);
         QGuiApplication::setDesktopFileName(u"tolvane"_s);
-        TSessionBusWarmUp sessionBus;
         phase("application object");
         if (!instance.CheckInstance())
             return 1;
+        TSessionBusWarmUp sessionBus;
         app.setWindowIcon(ProgramIcon());
         TfrmMain::PrepareStyle();
         fontConfig.Wait();
