@@ -3,6 +3,7 @@
 #include "app/AfterFirstPaint.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/MainWindow.h"
+#include "app/SessionBusWarmUp.h"
 #include "app/SingleInstance.h"
 #include "app/StartOptions.h"
 #include "controls/Icons.h"
@@ -85,6 +86,8 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         QGuiApplication::setDesktopFileName(u"tolvane"_s);
         if (instance.CheckInstance(request)) {
+            // A start that hands over to the running instance needs no bus.
+            TSessionBusWarmUp sessionBus;
             app.setWindowIcon(ProgramIcon());
             TfrmMain::PrepareStyle();
             fontConfig.Wait();

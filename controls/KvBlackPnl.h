@@ -13,5 +13,5 @@ public:
     explicit TkvBlackPanel(QWidget *parent = nullptr);
 
 protected:
-    void Paint(QImage &image) override;
+    void paintEvent(QPaintEvent *event) override;
 };

@@ -12,7 +12,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TBorders)
 
 // The base of the program's framed panels: a panel (raised bevel, its colour, a centred
 // caption) with a set of border sides, a border thickness of 1 to 6 and a link to a palette.
-// Descendants replace Paint; every paint goes through one off-screen image.
+// Descendants replace Paint, which draws through one off-screen image of the box.
 class TkvBox : public TkvCustomPanel
 {
     Q_OBJECT

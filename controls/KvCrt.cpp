@@ -57,8 +57,11 @@ void TkvCrt::SyncBounds() const
     const QRect bounds = geometry();
     if (bounds == FBounds)
         return;
+    // Cells waiting on a view without a picture are drawn on one of the old size, as below.
+    if (FBlank)
+        RenderPending();
     FBounds = bounds;
-    if (FImage.size() != bounds.size()) {
+    if (!FBlank && FImage.size() != bounds.size()) {
         // Cells already laid out belong to the old grid and image: paint them first.
         RenderPending();
         QImage image(bounds.size(), QImage::Format_RGB32);
@@ -73,26 +76,62 @@ void TkvCrt::SyncBounds() const
     FLayout.BoundsChanged(bounds.width(), bounds.height());
 }
 
+void TkvCrt::RealizeImage() const
+{
+    if (!FBlank)
+        return;
+    FBlank = false;
+    if (FBounds.isEmpty())
+        return;
+    FImage = QImage(FBounds.size(), QImage::Format_RGB32);
+    FImage.fill(TColorToQColor(FLayout.Color()));
+}
+
+namespace {
+
+// A fill and nothing after it leaves a view that has drawn nothing in its plain colour.
+bool OnlyFillPending(const TCrtScreen &screen)
+{
+    if (!screen.FillPending() || screen.ScrollRows() > 0)
+        return false;
+    for (int row = screen.FirstRow(); row <= screen.LastRow(); ++row) {
+        if (screen.RowPending(row))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TkvCrt::RenderPending() const
 {
-    if (FLayout.Screen().HasPending() && !FImage.isNull()) {
-        const TCrtScreen &screen = FLayout.Screen();
-        if (FHasSelection && screen.FillPending()) {
-            FHasSelection = false;
-        } else if (FHasSelection && screen.ScrollRows() > 0) {
-            // The selected cells moved up with the picture; what left it is no longer selected.
-            FSelAnchor.ry() -= screen.ScrollRows();
-            FSelEnd.ry() -= screen.ScrollRows();
-            QPoint &first = FSelAnchor.y() < FSelEnd.y() ? FSelAnchor : FSelEnd;
-            const QPoint &last = &first == &FSelAnchor ? FSelEnd : FSelAnchor;
-            if (last.y() < 0)
-                FHasSelection = false;
-            else if (first.y() < 0)
-                first = QPoint(0, 0);
-        }
-        FText.Apply(FLayout.Screen());
-        FRenderer.Apply(FLayout.Screen(), FImage);
+    const TCrtScreen &screen = FLayout.Screen();
+    if (!screen.HasPending())
+        return;
+    if (FBlank) {
+        if (FBounds.isEmpty())
+            return;
+        if (!OnlyFillPending(screen))
+            RealizeImage();
+    } else if (FImage.isNull()) {
+        return;
     }
+    if (FHasSelection && screen.FillPending()) {
+        FHasSelection = false;
+    } else if (FHasSelection && screen.ScrollRows() > 0) {
+        // The selected cells moved up with the picture; what left it is no longer selected.
+        FSelAnchor.ry() -= screen.ScrollRows();
+        FSelEnd.ry() -= screen.ScrollRows();
+        QPoint &first = FSelAnchor.y() < FSelEnd.y() ? FSelAnchor : FSelEnd;
+        const QPoint &last = &first == &FSelAnchor ? FSelEnd : FSelAnchor;
+        if (last.y() < 0)
+            FHasSelection = false;
+        else if (first.y() < 0)
+            first = QPoint(0, 0);
+    }
+    FText.Apply(FLayout.Screen());
+    // Without a picture only the fill waits: the renderer just marks it done.
+    FRenderer.Apply(FLayout.Screen(), FImage);
 }
 
 void TkvCrt::ApplyFont()
@@ -226,6 +265,7 @@ QImage TkvCrt::Picture() const
 {
     SyncBounds();
     RenderPending();
+    RealizeImage();
     return FHasSelection ? ShownImage(FImage.rect()) : FImage;
 }
 
@@ -242,6 +282,11 @@ void TkvCrt::paintEvent(QPaintEvent *event)
     RenderPending();
     FRepaintRequested = false;
     QPainter painter(this);
+    if (FBlank && !FHasSelection) {
+        painter.fillRect(event->rect(), TColorToQColor(FLayout.Color()));
+        return;
+    }
+    RealizeImage();
     if (FHasSelection)
         painter.drawImage(event->rect().topLeft(), ShownImage(event->rect()));
     else
@@ -414,6 +459,7 @@ qint64 TkvCrt::RowFirstSource(int row) const
 
 QImage TkvCrt::ShownImage(const QRect &area) const
 {
+    RealizeImage();
     QImage image = FImage.copy(area);
     qint64 first = 0;
     qint64 last = 0;

@@ -117,6 +117,9 @@ protected:
 private:
     void SyncBounds() const;
     void RenderPending() const;
+    // Makes the picture, in the view's colour, once the view first draws or shows something
+    // other than that colour.
+    void RealizeImage() const;
     void ApplyFont();
     // The selection's cells in reading order; false when nothing is selected.
     bool SelectionRange(qint64 &first, qint64 &last) const;
@@ -126,6 +129,9 @@ private:
     // with what the layout last saw: these follow the control lazily.
     mutable TCrtLayout FLayout;
     mutable QImage FImage;
+    // No picture yet: the view shows its colour alone. Most views start that way and stay so
+    // until data comes, and a picture of the view's size is fresh memory for each of them.
+    mutable bool FBlank = true;
     mutable TCrtRenderer FRenderer;
     mutable TCrtText FText;
     mutable QRect FBounds;

@@ -159,7 +159,18 @@ void TMonitorLink::WriteSetting(const QString &key, int value)
 {
     if (FIniFileName.isEmpty())
         return;
-    TIniFile(FIniFileName).WriteInteger(FSectionName, key, value);
+    TIniFile ini(FIniFileName);
+    // Loading the line settings puts every stored value back through its setter. Each write
+    // replaces the file and waits for the disk, so a value the file already holds, as that
+    // very text, is left alone; a file that could not be written is still tried, for its
+    // failure to be reported as before.
+    const QString text = QString::number(value);
+    if (ini.ReadString(FSectionName, key, {}) == text) {
+        const QFileInfo file(FIniFileName);
+        if (file.isFile() && file.isWritable() && QFileInfo(file.canonicalPath()).isWritable())
+            return;
+    }
+    ini.WriteString(FSectionName, key, text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "app/AfterFirstPaint.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/MainWindow.h"
+#include "app/SessionBusWarmUp.h"
 #include "app/SingleInstance.h"
 #include "controls/Icons.h"
 #include "core/ProjectInc.h"
@@ -193,6 +194,7 @@ int main(int argc, char **argv)
         phase("application object");
         if (!instance.CheckInstance())
             return 1;
+        TSessionBusWarmUp sessionBus;
         app.setWindowIcon(ProgramIcon());
         TfrmMain::PrepareStyle();
         fontConfig.Wait();

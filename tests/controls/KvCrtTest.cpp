@@ -284,6 +284,62 @@ TEST(kvCrt, GrowingKeepsThePictureAndShowsColorInTheNewArea)
     EXPECT_TRUE(All(image, QRect(0, 100, 150, 20), Red));
 }
 
+// A view keeps no picture until it draws something: painted before, through colour changes,
+// resizes and clears, it shows its colour, and what it draws later is shown as drawn.
+TEST(kvCrt, ViewWithoutPictureShowsItsColourAndThenWhatItDraws)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TkvCrtPanel &)> steps;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"new", [](TkvCrtPanel &) {}, false},
+        {"coloured", [](TkvCrtPanel &crt) { crt.SetColor(Red); }, false},
+        {"grown and coloured",
+         [](TkvCrtPanel &crt) {
+             crt.resize(150, 120);
+             crt.SetColor(Blue);
+         },
+         false},
+        {"cleared",
+         [](TkvCrtPanel &crt) {
+             crt.SetColor(Green);
+             crt.Clear();
+         },
+         false},
+        {"text then grown",
+         [](TkvCrtPanel &crt) {
+             crt.SetColor(Red);
+             crt.ColorBack = Blue;
+             crt.Write("  ");
+             crt.resize(150, 120);
+         },
+         true},
+        {"grown then text",
+         [](TkvCrtPanel &crt) {
+             crt.resize(150, 120);
+             crt.ColorBack = Blue;
+             crt.Write("  ");
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        TkvCrtPanel crt;
+        // A paint before the steps, as the main window's first paint comes before any data.
+        crt.grab();
+        c.steps(crt);
+        const QImage shown = crt.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.size(), crt.size()) << c.name;
+        if (c.drawn)
+            EXPECT_TRUE(All(shown, CellBox(crt, 0, 0, 2), Blue)) << c.name;
+        else
+            EXPECT_TRUE(All(shown, shown.rect(), crt.Color())) << c.name;
+        EXPECT_EQ(shown, crt.Picture()) << c.name;
+    }
+}
+
 TEST(kvCrt, ScreenShowsThePicture)
 {
     TkvCrtPanel crt;

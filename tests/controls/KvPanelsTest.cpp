@@ -174,7 +174,18 @@ TEST(BlackPanel, SunkenDoubleFrameAroundBlack)
         {10, 1, Gray(128), Rgb(40, 0, 0)},  // inner top: darkest
         {28, 10, Gray(192), Rgb(20, 0, 0)}, // inner right: face
         {10, 18, Gray(192), Rgb(20, 0, 0)}, // inner bottom: face
+        // Corners: the top line owns the top left, the right and bottom lines the rest.
+        {0, 0, Gray(192), Rgb(30, 0, 0)},
+        {29, 0, Gray(255), Rgb(10, 0, 0)},
+        {0, 19, Gray(255), Rgb(10, 0, 0)},
+        {29, 19, Gray(255), Rgb(10, 0, 0)},
+        {1, 1, Gray(128), Rgb(40, 0, 0)},
+        {28, 1, Gray(192), Rgb(20, 0, 0)},
+        {1, 18, Gray(192), Rgb(20, 0, 0)},
+        {28, 18, Gray(192), Rgb(20, 0, 0)},
         {10, 10, Gray(0), Gray(0)},
+        {2, 2, Gray(0), Gray(0)},
+        {27, 17, Gray(0), Gray(0)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(At(Grab(panel), c.x, c.y), c.withoutPalette) << c.x << "," << c.y;

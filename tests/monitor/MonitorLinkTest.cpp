@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -283,6 +284,54 @@ TEST_F(MonitorLink, LineSettingsAreStoredInTheSectionAndReadBack)
     EXPECT_EQ(other->PortNumber(), 0);
     EXPECT_EQ(other->portCom->Baud(), 115200);
     EXPECT_EQ(other->portCom->DataBits(), 8);
+}
+
+// Loading puts every value back through its setter; the file is replaced (a new inode) only
+// when that adds or changes something in it.
+TEST_F(MonitorLink, LoadingStoredLineSettingsLeavesTheFileAsItIs)
+{
+    const auto inode = [this] {
+        struct stat info
+        {};
+        EXPECT_EQ(::stat(QFile::encodeName(IniFile()).constData(), &info), 0);
+        return info.st_ino;
+    };
+    const auto text = [this] {
+        QFile file(IniFile());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    struct Case
+    {
+        const char *name;
+        bool storedBefore; // the section holds every value already
+        int baud;          // changed after loading when not 0
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"first start writes the defaults", false, 0, true},
+        {"a later start writes nothing", true, 0, false},
+        {"a change is written", true, 9600, true},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        if (c.storedBefore)
+            MakeLink()->LoadLineSettings([](const std::exception &) {});
+        const auto before = inode();
+        const QByteArray old = text();
+        auto link = MakeLink();
+        QStringList failures;
+        link->LoadLineSettings(
+            [&](const std::exception &e) { failures.append(QString::fromUtf8(e.what())); });
+        if (c.baud != 0)
+            link->SetBaudRate(c.baud);
+        EXPECT_TRUE(failures.isEmpty()) << c.name;
+        EXPECT_EQ(inode() != before, c.replaced) << c.name;
+        EXPECT_EQ(text() != old, c.replaced) << c.name;
+        const QByteArray baud = "Baud rate=" + QByteArray::number(c.baud ? c.baud : 115200);
+        EXPECT_TRUE(text().contains(baud)) << c.name << "\n" << text().constData();
+        EXPECT_EQ(link->portCom->Baud(), c.baud ? c.baud : 115200) << c.name;
+    }
 }
 
 // The open file on the listed device, as inotify sees it: the listing must not open any.
