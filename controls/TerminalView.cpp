@@ -24,8 +24,8 @@ namespace {
 constexpr int FontPixelSize = 12;
 constexpr qint64 FrameMs = 16;
 // Most cell pictures one paint makes afresh (text drawn through the font, the costly part of a
-// paint), counted row by row; damage left over is drawn at the next frame.
-constexpr qsizetype NewGlyphsPerPaint = 32;
+// paint); damage left over is drawn at the next frame.
+constexpr qsizetype NewGlyphsPerPaint = 16;
 // Enough for every look of a busy screen; past it the cache starts afresh.
 constexpr qsizetype MaxGlyphs = 4096;
 constexpr quint8 FontAttrs = TTermCellLook::Bold | TTermCellLook::Italic | TTermCellLook::Underline
@@ -423,21 +423,28 @@ void TAdTerminal::Render()
     cursor.focused = hasFocus();
     QPainter painter(&FImage);
     qsizetype glyphsBefore = FGlyphs.size();
+    bool drawn = false;
     for (qsizetype i = 0; i < runs.size(); ++i) {
         const QRect &run = runs[i];
         for (int row = run.top(); row <= run.bottom(); ++row) {
-            glyphsBefore = std::min(glyphsBefore, FGlyphs.size()); // the cache may start afresh
-            if ((i > 0 || row > run.top()) && FGlyphs.size() - glyphsBefore >= NewGlyphsPerPaint) {
-                // A screen full of looks never drawn before (a flood of random bytes) takes long
-                // to draw: the rest waits for the next frame, so that the window keeps answering.
-                FEngine.MarkDamaged(QRect(run.left(), row, run.width(), run.bottom() - row + 1));
-                for (qsizetype rest = i + 1; rest < runs.size(); ++rest)
-                    FEngine.MarkDamaged(runs[rest]);
-                RequestUpdate();
-                return;
-            }
-            for (int col = run.left(); col <= run.right(); ++col)
+            for (int col = run.left(); col <= run.right(); ++col) {
+                glyphsBefore = std::min(glyphsBefore, FGlyphs.size()); // the cache may start afresh
+                if (drawn && FGlyphs.size() - glyphsBefore >= NewGlyphsPerPaint) {
+                    // A screen full of looks never drawn before (a flood of random bytes) takes
+                    // long to draw: the rest waits for the next frame, so that the window keeps
+                    // answering.
+                    FEngine.MarkDamaged(QRect(col, row, run.right() - col + 1, 1));
+                    if (row < run.bottom())
+                        FEngine.MarkDamaged(
+                            QRect(run.left(), row + 1, run.width(), run.bottom() - row));
+                    for (qsizetype rest = i + 1; rest < runs.size(); ++rest)
+                        FEngine.MarkDamaged(runs[rest]);
+                    RequestUpdate();
+                    return;
+                }
                 DrawCell(painter, row, col, cursor);
+                drawn = true;
+            }
         }
     }
 }

@@ -198,6 +198,32 @@ TEST_F(TerminalView, PaintsSilverTextOnBlack)
             ASSERT_EQ(cleared.pixelColor(x, y).red() > 60, false) << x << "," << y;
 }
 
+// A screen of characters never drawn before is drawn over several frames, a few new cell
+// pictures in each, and ends as the same picture as one drawn a character per frame.
+TEST(TerminalViewFrames, NewCellPicturesWaitForLaterFramesAndEndTheSame)
+{
+    QByteArray text;
+    for (int i = 0; i < 200; ++i)
+        text += QString(QChar(char16_t(0xAC00 + 7 * i))).toUtf8();
+    TAdTerminal whole;
+    TAdTerminal bySteps;
+    whole.SetCodePage(TCodePage::Utf8);
+    bySteps.SetCodePage(TCodePage::Utf8);
+
+    whole.WriteBytes(text);
+    (void)whole.grab();
+    EXPECT_TRUE(whole.Engine().HasDamage()) << "the first frame leaves cells for later ones";
+    for (int frame = 0; frame < 100 && whole.Engine().HasDamage(); ++frame)
+        (void)whole.grab();
+    EXPECT_FALSE(whole.Engine().HasDamage());
+
+    for (qsizetype at = 0; at < text.size(); at += 3) {
+        bySteps.WriteBytes(text.mid(at, 3));
+        (void)bySteps.grab();
+    }
+    EXPECT_EQ(whole.grab().toImage(), bySteps.grab().toImage());
+}
+
 } // namespace
 
 TEST_F(TerminalView, DragSelectsScreenTextAndCtrlShiftCCopiesIt)
