@@ -29,17 +29,10 @@ TTermScreen::TTermScreen(VTermState *state, int rows, int cols)
 
 void TTermScreen::Damage(int startRow, int endRow, int startCol, int endCol)
 {
-    startRow = std::max(startRow, 0);
-    startCol = std::max(startCol - 1, 0);
-    endRow = std::min(endRow, FRows);
-    endCol = std::min(endCol + 1, FCols);
-    if (startRow >= endRow || startCol >= endCol)
+    if (std::max(startCol - 1, 0) >= std::min(endCol + 1, FCols))
         return;
-    for (int row = startRow; row < endRow; ++row) {
-        FDamageStart[size_t(row)] = std::min(FDamageStart[size_t(row)], startCol);
-        FDamageEnd[size_t(row)] = std::max(FDamageEnd[size_t(row)], endCol);
-    }
-    FHasDamage = true;
+    for (int row = std::max(startRow, 0); row < std::min(endRow, FRows); ++row)
+        DamageRow(row, startCol, endCol);
 }
 
 QList<QRect> TTermScreen::TakeDamage()

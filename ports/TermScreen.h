@@ -69,6 +69,7 @@ public:
     // beside them are taken in too: either may be half of a wide character.
     void Damage(int startRow, int endRow, int startCol, int endCol);
     // The same for columns of one row on the screen, cheaply: for each character drawn.
+    // The widened span must not be empty.
     void DamageRow(int row, int startCol, int endCol)
     {
         int &start = FDamageStart[size_t(row)];
