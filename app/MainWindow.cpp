@@ -7,6 +7,7 @@
 #include "controls/Icons.h"
 #include "controls/KoreanFixedFont.h"
 #include "controls/KvColorPanel.h"
+#include "controls/ToolBarStyle.h"
 #include "core/ProjectInc.h"
 #include "core/ProtocolItems.h"
 #include "monitor/Monitor.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -117,7 +119,8 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::PrepareStyle()
 {
-    QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    // The style chosen for the application (Fusion, or what the user asked for), wrapped.
+    QApplication::setStyle(new TToolBarStyle(QStyleFactory::create(QApplication::style()->name())));
 }
 
 QString TfrmMain::ProtocolHelpText()

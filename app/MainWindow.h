@@ -26,9 +26,8 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // Loads what the tool bar takes from the style and needs no font (its extension button's
-    // icon, read through the image plugins), so that it can be done while the font
-    // configuration is read.
+    // Sets the application's style up for the window (before it is built): the tool bar's
+    // extension button gets a drawn picture instead of one read through the image plugins.
     static void PrepareStyle();
 
     // The help texts: lines joined by CR, as shown on the help panel.

@@ -135,12 +135,17 @@ void PaintAsciiTable(QPainter &p)
     p.setPen(QPen(QColor(150, 150, 150), 1));
     p.drawLine(QPointF(5.5, 5), QPointF(5.5, 14));
     p.drawLine(QPointF(1, 9.5), QPointF(15, 9.5));
-    QFont font;
-    font.setPixelSize(8);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(BlueDark);
-    p.drawText(QRectF(6, 5, 9, 9), Qt::AlignCenter, QStringLiteral("A"));
+    // Stroked rather than set in a font: a font of its own would be looked up and loaded just
+    // for this letter while the window is first built.
+    p.setPen(QPen(BlueDark, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath letter;
+    letter.moveTo(7.5, 13.5);
+    letter.lineTo(10.5, 6);
+    letter.lineTo(13.5, 13.5);
+    letter.moveTo(8.7, 11);
+    letter.lineTo(12.3, 11);
+    p.drawPath(letter);
 }
 
 void PaintHome(QPainter &p)
@@ -171,6 +176,21 @@ void PaintAbout(QPainter &p)
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(6.8, 3, 2.4, 2.4));
     p.drawRect(QRectF(6.9, 6.5, 2.2, 6.5));
+}
+
+void PaintExtension(QPainter &p)
+{
+    // Two arrowheads pointing on: more of the tool bar than fits.
+    p.setPen(QPen(Ink, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Ink);
+    for (const qreal x : {2.5, 8.5}) {
+        QPainterPath head;
+        head.moveTo(x, 3.5);
+        head.lineTo(x + 5, 8);
+        head.lineTo(x, 12.5);
+        head.closeSubpath();
+        p.drawPath(head);
+    }
 }
 
 void PaintProgram(QPainter &p)
@@ -227,6 +247,18 @@ QPixmap ToolBarImage(int index)
     default:
         return QPixmap();
     }
+}
+
+QPixmap ToolBarExtensionImage(Qt::Orientation orientation)
+{
+    if (orientation == Qt::Horizontal)
+        return Draw(16, PaintExtension);
+    return Draw(16, [](QPainter &p) {
+        // Pointing down: the same chevrons turned a quarter round.
+        p.translate(16, 0);
+        p.rotate(90);
+        PaintExtension(p);
+    });
 }
 
 void PaintProgramIcon(QPainter &painter, int size)

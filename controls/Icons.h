@@ -16,6 +16,9 @@ QList<QPixmap> MenuImages(); // all five, in index order
 // The main window's tool bar: 0 ASCII table, 1 home page, 2 About.
 QPixmap ToolBarImage(int index);
 
+// The tool bar's button for what does not fit: chevrons pointing right (horizontal bar) or down.
+QPixmap ToolBarExtensionImage(Qt::Orientation orientation);
+
 // The program's icon at 16, 32 and 48 pixels.
 QIcon ProgramIcon();
 // Paints the program's icon into a square of size pixels at the painter's origin; the installed

@@ -35,6 +35,8 @@ TEST(Icons, MenuAndToolBarPicturesAreDistinct16PixelImages)
         check(MenuImage(i), "menu image ", i);
     for (int i = 0; i < 3; ++i)
         check(ToolBarImage(i), "tool bar image ", i);
+    check(ToolBarExtensionImage(Qt::Horizontal), "tool bar extension, horizontal", 0);
+    check(ToolBarExtensionImage(Qt::Vertical), "tool bar extension, vertical", 0);
     EXPECT_TRUE(MenuImage(5).isNull());
     EXPECT_TRUE(MenuImage(-1).isNull());
     EXPECT_TRUE(ToolBarImage(3).isNull());
