@@ -112,23 +112,44 @@ qsizetype TReceiveViews::SkipHiddenText(const QByteArray &s)
 {
     // A printable ASCII byte takes one cell and any other byte its two-digit code, so the
     // cells of a write are known before it is laid out; in UTF-8 only while all is ASCII.
+    // Every byte of a flood passes here: the loops are kept free of branches per byte.
     if (!FTextTail.isEmpty())
         return 0;
-    const auto cellsOf = [](char c) { return Printable(quint8(c)) ? 1 : 2; };
-    const bool utf8 = FCodePage == TCodePage::Utf8;
-    qint64 cells = 0;
-    for (const char c : s) {
-        if (utf8 && quint8(c) >= 0x80)
+    const auto *data = reinterpret_cast<const quint8 *>(s.constData());
+    const qsizetype size = s.size();
+    const auto cells = [data](qsizetype from, qsizetype to) {
+        qint64 count = 0;
+        for (qsizetype i = from; i < to; ++i)
+            count += 2 - int(quint8(data[i] - 32) < 95);
+        return count;
+    };
+    if (FCodePage == TCodePage::Utf8) {
+        quint8 high = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            high |= data[i];
+        if (high & 0x80)
             return 0;
-        cells += cellsOf(c);
     }
-    const qint64 hidden = FCrtTR->CellsScrolledOut(cells);
+    const qint64 hidden = FCrtTR->CellsScrolledOut(cells(0, size));
     if (hidden <= 0)
         return 0;
+    constexpr qsizetype Block = 256;
     qint64 passed = 0;
     qsizetype i = 0;
-    while (i < s.size() && passed + cellsOf(s[i]) <= hidden)
-        passed += cellsOf(s[i++]);
+    while (i + Block <= size) {
+        const qint64 block = cells(i, i + Block);
+        if (passed + block > hidden)
+            break;
+        passed += block;
+        i += Block;
+    }
+    while (i < size) {
+        const qint64 cell = cells(i, i + 1);
+        if (passed + cell > hidden)
+            break;
+        passed += cell;
+        ++i;
+    }
     FCrtTR->SkipCells(passed);
     return i;
 }

@@ -15,6 +15,7 @@ TTermScreen::TTermScreen(VTermState *state, int rows, int cols)
 {
     for (int row = 0; row < rows; ++row)
         FRowAt[size_t(row)] = row;
+    FProtectedPen.protectedCell = true;
     // What libvterm's screen does with each call, except where the class comment says.
     static const VTermStateCallbacks callbacks = {
         &OnPutGlyph,    &OnMoveCursor,  &OnScrollRect, &OnMoveRect, &OnErase,
@@ -57,8 +58,9 @@ void TTermScreen::Erase(VTermRect rect, bool selective)
     const int startCol = std::max(rect.start_col, 0);
     const int endCol = std::min(rect.end_col, FCols);
     for (int row = std::max(rect.start_row, 0); row < rect.end_row && row < FRows; ++row) {
+        TCell *cells = RowCells(row);
         for (int col = startCol; col < endCol; ++col) {
-            TCell &cell = CellAt(row, col);
+            TCell &cell = cells[col];
             if (selective && cell.pen.protectedCell)
                 continue;
             cell.chars[0] = 0;
@@ -86,20 +88,26 @@ void TTermScreen::MoveRect(VTermRect dest, VTermRect src)
 
 int TTermScreen::OnPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *self)
 {
+    // Called for every character of a flood: kept to the few stores a cell needs.
     auto *screen = static_cast<TTermScreen *>(self);
-    if (pos.row < 0 || pos.row >= screen->FRows || pos.col < 0 || pos.col >= screen->FCols)
+    const int cols = screen->FCols;
+    if (unsigned(pos.row) >= unsigned(screen->FRows) || unsigned(pos.col) >= unsigned(cols))
         return 0;
-    TCell &cell = screen->CellAt(pos.row, pos.col);
-    int i = 0;
-    for (; i < MaxChars && info->chars[i]; ++i)
-        cell.chars[i] = info->chars[i];
-    if (i < MaxChars)
-        cell.chars[i] = 0;
-    cell.pen = screen->FPen;
-    cell.pen.protectedCell = info->protected_cell;
-    const int end = std::min(pos.col + info->width, screen->FCols);
+    TCell *cells = screen->RowCells(pos.row);
+    TCell &cell = cells[pos.col];
+    const uint32_t *chars = info->chars;
+    cell.chars[0] = chars[0];
+    if (chars[0] != 0) {
+        int i = 1;
+        for (; i < MaxChars && chars[i]; ++i)
+            cell.chars[i] = chars[i];
+        if (i < MaxChars)
+            cell.chars[i] = 0;
+    }
+    cell.pen = info->protected_cell ? screen->FProtectedPen : screen->FPen;
+    const int end = std::min(pos.col + info->width, cols);
     for (int col = pos.col + 1; col < end; ++col)
-        screen->CellAt(pos.row, col).chars[0] = Covered;
+        cells[col].chars[0] = Covered;
     screen->DamageRow(pos.row, pos.col, end);
     return 1;
 }
@@ -107,8 +115,8 @@ int TTermScreen::OnPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *self)
 int TTermScreen::OnMoveCursor(VTermPos pos, VTermPos oldPos, int, void *self)
 {
     auto *screen = static_cast<TTermScreen *>(self);
-    screen->Damage(oldPos.row, oldPos.row + 1, oldPos.col, oldPos.col + 1);
-    screen->Damage(pos.row, pos.row + 1, pos.col, pos.col + 1);
+    screen->DamageCell(oldPos.row, oldPos.col);
+    screen->DamageCell(pos.row, pos.col);
     return 1;
 }
 
@@ -156,7 +164,8 @@ int TTermScreen::OnErase(VTermRect rect, int selective, void *self)
 
 int TTermScreen::OnSetPenAttr(VTermAttr attr, VTermValue *value, void *self)
 {
-    TPen &pen = static_cast<TTermScreen *>(self)->FPen;
+    auto *screen = static_cast<TTermScreen *>(self);
+    TPen &pen = screen->FPen;
     switch (attr) {
     case VTERM_ATTR_BOLD:
         pen.bold = value->boolean;
@@ -187,6 +196,8 @@ int TTermScreen::OnSetPenAttr(VTermAttr attr, VTermValue *value, void *self)
     case VTERM_N_ATTRS:
         return 0;
     }
+    screen->FProtectedPen = pen;
+    screen->FProtectedPen.protectedCell = true;
     return 1;
 }
 

@@ -78,15 +78,19 @@ public:
         end = std::max(end, std::min(endCol + 1, FCols));
         FHasDamage = true;
     }
+    // One cell, as Damage(row, row + 1, col, col + 1) marks it.
+    void DamageCell(int row, int col)
+    {
+        if (unsigned(row) < unsigned(FRows) && std::max(col - 1, 0) < std::min(col + 2, FCols))
+            DamageRow(row, col, col + 1);
+    }
     // Changed cells as runs within a row: x = column, y = row, height 1; taken once.
     QList<QRect> TakeDamage();
     bool HasDamage() const { return FHasDamage; }
 
 private:
-    TCell &CellAt(int row, int col)
-    {
-        return FCells[size_t(FRowAt[size_t(row)]) * size_t(FCols) + size_t(col)];
-    }
+    TCell &CellAt(int row, int col) { return RowCells(row)[col]; }
+    TCell *RowCells(int row) { return FCells.data() + size_t(FRowAt[size_t(row)]) * size_t(FCols); }
     void Erase(VTermRect rect, bool selective);
     void MoveRect(VTermRect dest, VTermRect src);
 
@@ -106,6 +110,7 @@ private:
     std::vector<TCell> FCells; // FRows physical rows of FCols cells
     std::vector<int> FRowAt;   // the physical row of each screen row
     TPen FPen;
+    TPen FProtectedPen; // FPen for a cell written under DECSCA: spared by a selective erase
     bool FGlobalReverse = false;
     bool FCursorVisible = true;
     // Damaged columns of each row as one span [start, end); start >= end: none.
