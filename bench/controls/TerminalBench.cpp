@@ -2,7 +2,8 @@
 // grabbed every 16 ms), and prints MB/s and CPU-seconds per MB: plain text in CR LF lines, the
 // same with escape sequences among the text, and the monitor benchmarks' mixed data (text
 // without line ends, a quarter random bytes: escapes, controls and code page 949 pairs).
-// Arguments: [MiB, default 32] [chunk bytes, default 4096].
+// Arguments: [MiB, default 32] [chunk bytes, default 4096]. TERMINAL_FLOODS=mixed (or a list
+// such as plain,ansi) runs only those floods, e.g. under callgrind.
 
 #include "bench/ports/FloodPeer.h"
 #include "controls/TerminalView.h"
@@ -94,7 +95,12 @@ int main(int argc, char **argv)
     const qsizetype chunk = argc > 2 ? QByteArray(argv[2]).toLongLong() : 4096;
     std::printf("terminal flood in %lld-byte chunks\n", qint64(chunk));
     const qint64 size = megabytes * 1024 * 1024;
+    const QList<QByteArray> wanted = qEnvironmentVariableIsEmpty("TERMINAL_FLOODS")
+        ? QList<QByteArray>()
+        : qgetenv("TERMINAL_FLOODS").split(',');
     for (const char *kind : {"plain", "ansi", "mixed"}) {
+        if (!wanted.isEmpty() && !wanted.contains(kind))
+            continue;
         QByteArray data;
         if (kind == std::string_view("mixed")) {
             const QByteArray block = FloodPeer::MixedBlock();
