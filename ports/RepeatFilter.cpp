@@ -23,6 +23,7 @@ void TRepeatFilter::Reset()
 {
     FState = TState::Ground;
     FPlainCsi = true;
+    FSeparators = 0;
     FHeld.clear();
 }
 
@@ -105,6 +106,7 @@ bool TRepeatFilter::Filter(const char *data, qsizetype size, QByteArray &passed)
             if (c == '[') {
                 FState = TState::CsiLeader;
                 FPlainCsi = true;
+                FSeparators = 0;
             } else {
                 Release(passed);
             }
@@ -120,6 +122,10 @@ bool TRepeatFilter::Filter(const char *data, qsizetype size, QByteArray &passed)
             if (FState == TState::CsiArgs) {
                 if ((c >= '0' && c <= '9') || c == ':' || c == ';') {
                     Hold(c);
+                    if ((c == ':' || c == ';') && ++FSeparators >= MaxArguments) {
+                        DropHeld(passed);
+                        FState = TState::Swallow;
+                    }
                     continue;
                 }
                 FState = TState::CsiIntermed;

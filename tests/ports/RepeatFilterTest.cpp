@@ -53,6 +53,13 @@ const TCase Cases[] = {
       "b"_ba},
      "\x1b[5\x18"
      "b"_ba},
+    // libvterm has room for 16 arguments; a 17th would be written past them.
+    {"SixteenArgumentsPass",
+     {"\x1b[" + QByteArray(15, ';') + "1m"_ba},
+     "\x1b[" + QByteArray(15, ';') + "1m"_ba},
+    {"SeventeenArgumentsAreDropped",
+     {"A\x1b[1" + QByteArray(8, ';') + "\n"_ba, QByteArray(8, ':') + "2;3mB"_ba},
+     "A\nB"_ba},
     {"EscapeStartsAgain", {"\x1b[5\x1b[3b"_ba}, "\x1b[5"_ba},
     {"HighByteEndsIt",
      {"\x1b[5\xc3\xa9"

@@ -526,6 +526,7 @@ TEST(TerminalEngine, HostileSequencesNeitherHangNorLeaveTheScreen)
         {TCodePage::Utf8, QByteArray(26, 'x') + "\xc2\xff\x86\x1b[K\x1b[4@"_b},
         {TCodePage::Utf8, "\r\xc2\n\x86\x1b[3@\x1b[K"_b},
         {TCodePage::Utf8, "\r\xc2\x1b[m\x86\x1b[P\x1b[X"_b},
+        {TCodePage::Korean, "\x1b[" + QByteArray(200, ';') + "m"_b},
     };
     for (const auto &c : cases) {
         TTerminalEngine engine;
