@@ -4,6 +4,7 @@
 // one into TTermScreen, for comparing the two cell by cell.
 
 #include "core/CodePage.h"
+#include "ports/RepeatFilter.h"
 #include "ports/TermScreen.h"
 
 #include <array>
@@ -153,10 +154,13 @@ public:
             for (int col = 0; col < FCols; ++col)
                 before.push_back(Ours(row, col));
         const VTermPos cursorBefore = Cursor(FOurs.get());
-        // What the terminal engine lets reach libvterm: whole UTF-8 sequences, no C1 control.
+        // What the terminal engine lets reach libvterm: whole UTF-8 sequences, no C1 control,
+        // none of the sequences that hang or crash it.
         std::string text(3 * bytes.size(), '\0');
         text.resize(size_t(
             TerminalUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())), text.data())));
+        if (QByteArray passed; FFilter.Filter(text.data(), qsizetype(text.size()), passed))
+            text.assign(passed.constData(), size_t(passed.size()));
         vterm_input_write(FRef.get(), text.data(), text.size());
         vterm_screen_flush_damage(FRefScreen);
         vterm_input_write(FOurs.get(), text.data(), text.size());
@@ -205,6 +209,7 @@ private:
     VTermScreen *FRefScreen = nullptr;
     bool FRefCursorVisible = true;
     std::unique_ptr<TTermScreen> FScreen;
+    TRepeatFilter FFilter;
 };
 
 } // namespace TermScreenPair
