@@ -112,6 +112,19 @@ int TTermScreen::OnPutGlyph(VTermGlyphInfo *info, VTermPos pos, void *self)
     return 1;
 }
 
+void TTermScreen::PutAscii(int row, int col, const char *text, int count)
+{
+    TCell *cells = RowCells(row);
+    const TPen pen = cells[col - 1].pen;
+    for (int i = 0; i < count; ++i) {
+        TCell &cell = cells[col + i];
+        cell.chars[0] = static_cast<unsigned char>(text[i]);
+        cell.chars[1] = 0;
+        cell.pen = pen;
+    }
+    DamageRow(row, col, col + count);
+}
+
 int TTermScreen::OnMoveCursor(VTermPos pos, VTermPos oldPos, int, void *self)
 {
     auto *screen = static_cast<TTermScreen *>(self);

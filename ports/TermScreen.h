@@ -65,6 +65,11 @@ public:
     bool GlobalReverse() const { return FGlobalReverse; }
     bool CursorVisible() const { return FCursorVisible; }
 
+    // Puts `count` printable ASCII characters in a row from `col` (at least 1) on, with the pen
+    // of the cell before it, as libvterm's glyph calls for them would: text the engine draws
+    // itself (see TTerminalEngine::WriteRun).
+    void PutAscii(int row, int col, const char *text, int count);
+
     // Marks cells as changed, rows and columns from start to end, end excluded. The cells
     // beside them are taken in too: either may be half of a wide character.
     void Damage(int startRow, int endRow, int startCol, int endCol);

@@ -184,6 +184,13 @@ void TTerminalEngine::FeedUtf8(const QByteArray &bytes)
 
 void TTerminalEngine::WriteThrough(const char *data, qsizetype size)
 {
+    for (qsizetype i = 0; i < size; ++i)
+        FShadow.Step(static_cast<unsigned char>(data[i]));
+    Input(data, size);
+}
+
+void TTerminalEngine::Input(const char *data, qsizetype size)
+{
     if (size > 0)
         vterm_input_write(FVt.get(), data, size_t(size));
 }
@@ -199,7 +206,7 @@ void TTerminalEngine::Write(const char *data, qsizetype size)
         plain = PlainPrefix(data, size);
         WritePlain(data, plain);
     }
-    WriteThrough(data + plain, size - plain);
+    WriteText(data + plain, size - plain);
 }
 
 // How much of the data, from its start, keeps libvterm as a reset left it; FPlain is cleared
@@ -251,7 +258,89 @@ bool IsPrintable(char c)
     return c >= 0x20 && c <= 0x7E;
 }
 
+// Runs shorter than this go to libvterm as they are: each run the engine draws itself costs
+// libvterm a character before and after it and a cursor move.
+constexpr qsizetype MinOwnRun = 4;
+
 } // namespace
+
+// libvterm spends most of its time on text: it decodes every byte, looks up its width, checks
+// it for a combining mark and draws it through a call of its own. Where the shadow shows that
+// it would draw a run of printable ASCII as it stands, the engine draws the run itself and
+// moves libvterm's cursor past it.
+void TTerminalEngine::WriteText(const char *data, qsizetype size)
+{
+    if (!FFastScroll) {
+        WriteThrough(data, size);
+        return;
+    }
+    qsizetype given = 0; // what libvterm has been given
+    qsizetype i = 0;
+    while (i < size) {
+        if (!FShadow.Ground() || !IsPrintable(data[i])) {
+            FShadow.Step(static_cast<unsigned char>(data[i++]));
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < size && IsPrintable(data[end]))
+            ++end;
+        if (end - i >= MinOwnRun + 2 && FShadow.PlainAscii()) {
+            Input(data + given, i - given);
+            WriteRun(data + i, end - i);
+            given = end;
+        }
+        FShadow.Text();
+        i = end;
+    }
+    Input(data + given, size - given);
+}
+
+// A run of printable ASCII in a state where libvterm draws each byte as itself. Each row's
+// first character goes through libvterm, which wraps, scrolls and leaves the cursor as it
+// would for the whole run; the characters after it, up to the row's last column, are put
+// into the screen with that character's pen, and libvterm's cursor is moved past them (CUF,
+// which also ends a pending wrap, as drawing them would). The row's last column and the run's
+// last character go through libvterm too: it marks a wrap due at the end of a row, and keeps
+// the last character drawn, for a combining mark that may follow.
+void TTerminalEngine::WriteRun(const char *text, qsizetype size)
+{
+    VTermState *state = vterm_obtain_state(FVt.get());
+    // A cursor move waits here to go to libvterm with the character after it, in one call.
+    char buffer[16 + MinOwnRun + 1];
+    int moved = 0;
+    qsizetype at = 0;
+    for (;;) {
+        // One character, or the rest when too little is left for a run of the engine's own.
+        const qsizetype take = size - at - 1 <= MinOwnRun ? size - at : 1;
+        std::memcpy(buffer + moved, text + at, size_t(take));
+        Input(buffer, moved + take);
+        at += take;
+        if (at == size)
+            return;
+        VTermPos cursor;
+        vterm_state_get_cursorpos(state, &cursor);
+        const int width = vterm_state_get_lineinfo(state, cursor.row)->doublewidth ? FCols / 2
+                                                                                   : FCols;
+        // The character just drawn is left of the cursor unless a wrap is due.
+        const qsizetype count = std::min<qsizetype>(width - 1 - cursor.col, size - at - 1);
+        moved = 0;
+        if (cursor.col < 1 || count < MinOwnRun)
+            continue;
+        FScreen->PutAscii(cursor.row, cursor.col, text + at, int(count));
+        FOwnTextCells += count;
+        // CUF count, written out by hand: this runs for every row of a flood.
+        char digits[12];
+        int length = 0;
+        for (auto n = count; n > 0; n /= 10)
+            digits[length++] = char('0' + n % 10);
+        buffer[moved++] = '\x1b';
+        buffer[moved++] = '[';
+        while (length > 0)
+            buffer[moved++] = digits[--length];
+        buffer[moved++] = 'C';
+        at += count;
+    }
+}
 
 // Under a flood most lines scroll off before anyone sees them, yet libvterm draws every
 // character and moves the whole screen up at every line feed. Where a run of plain lines
@@ -369,6 +458,7 @@ void TTerminalEngine::Clear()
     FUtf8Lead = 0;
     VTermState *state = vterm_obtain_state(FVt.get());
     vterm_state_reset(state, 1);
+    FShadow.ResetState();
     // A reset leaves the screen's reverse mode (DECSCNM) as it was.
     VTermValue off{};
     vterm_state_set_termprop(state, VTERM_PROP_REVERSE, &off);

@@ -3,6 +3,7 @@
 #include "core/CodePage.h"
 #include "core/TColor.h"
 #include "ports/RepeatFilter.h"
+#include "ports/VtermShadow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -149,10 +150,14 @@ public:
     void SetDefaultColors(TColor fg, TColor bg);
 
     // Whether lines of plain text that scroll off the screen within one Feed reach libvterm as
-    // one scroll instead of being drawn first; on unless turned off (to compare against).
+    // one scroll instead of being drawn first, and runs of printable ASCII are drawn by the
+    // engine itself where libvterm would draw them as they stand; on unless turned off (to
+    // compare against).
     void SetFastScroll(bool on) { FFastScroll = on; }
     // Lines of text that scrolled off unseen without libvterm drawing them.
     qint64 SkippedLines() const { return FSkippedLines; }
+    // Characters of text the engine drew itself, past libvterm (same switch as the above).
+    qint64 OwnTextCells() const { return FOwnTextCells; }
 
     // Cells changed since the last call (the cursor's old and new cells included), as
     // runs of cells within a row: x = column, y = row, height 1. A run may take in a few
@@ -181,6 +186,10 @@ private:
     // Every byte of text for libvterm goes through Write().
     void Write(const char *data, qsizetype size);
     void WriteThrough(const char *data, qsizetype size);
+    // To libvterm without the shadow: for bytes it has followed already.
+    void Input(const char *data, qsizetype size);
+    void WriteText(const char *data, qsizetype size);
+    void WriteRun(const char *text, qsizetype size);
     qsizetype PlainPrefix(const char *data, qsizetype size);
     void WritePlain(const char *data, qsizetype size);
     qsizetype CollapseRun(const char *data, qsizetype runStart, qsizetype written);
@@ -201,6 +210,7 @@ private:
     TColor FDefaultBg = clBlack;
     QByteArray *FOutput = nullptr;
     TRepeatFilter FRepeats;
+    TVtermShadow FShadow; // what libvterm's parser and character sets are at, for WriteRun
     QByteArray FFiltered; // what FRepeats passes on, kept to spare an allocation per feed
     QByteArray FText;     // code page 949 input as UTF-8, kept for the same reason
 
@@ -213,4 +223,5 @@ private:
     unsigned char FUtf8Lead = 0;     // its lead byte, until its first continuation byte
     std::vector<qsizetype> FRunEnds; // where each line of a run of plain lines ends
     qint64 FSkippedLines = 0;
+    qint64 FOwnTextCells = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <stdexcept>
 
@@ -502,6 +503,152 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalFastScroll, testing::ValuesIn(ScrollCase
                          [](const testing::TestParamInfo<TScrollCase> &test) {
                              return std::string(test.param.name);
                          });
+
+// Runs of printable ASCII the engine draws itself, past libvterm, wherever libvterm would draw
+// them as they stand. Around them: every way the line can change how libvterm draws ASCII or
+// where it puts it (character sets and shifts, insert and origin modes, margins, double-width
+// lines, protected cells, autowrap off, strings and sequences the text sits inside, a mark
+// that combines with the run's last character, a reset). An engine drawing them and one that
+// leaves all to libvterm get the same pieces and must agree on every cell, the cursor and the
+// damage.
+struct TTextCase
+{
+    const char *name;
+    QByteArray input;
+    bool own; // whether the engine is expected to draw some of it
+};
+
+const QByteArray Text = "The quick brown fox jumps over the lazy dog; 0123456789 ~!@#$%^&*()_+"_b;
+
+const TTextCase TextCases[] = {
+    {"AfterAnEscape", "\x1b[m"_b + Text + Text + "\r\n"_b + Text, true},
+    {"ColoursChangeInARun", "\x1b[1;31m"_b + Text + "\x1b[42;7m"_b + Text + "\x1b[m"_b + Text,
+     true},
+    {"FillsRowsExactly", "\x1b[m"_b + QByteArray(27 * 3, 'x') + "yz\r\n"_b + Text, true},
+    {"CombiningMarkAfterTheRun", "\x1b[m"_b + Text + "\xcc\x81"_b + Text + "\xcc\x81\xcc\x82"_b,
+     true},
+    {"DecGraphicsAndBack", "\x1b(0"_b + Text + "\x1b(B"_b + Text + "\x1b(A"_b + Text, true},
+    {"UnknownSetChangesNothing", "\x1b(0\x1b(Z"_b + Text + "\x1b(B\x1b(Z"_b + Text, true},
+    {"TwoIntermediatesAreNoSet", "\x1b((0"_b + Text, true},
+    {"ShiftOutAndIn",
+     "\x1b)0\x0e"_b + Text + "\x0f"_b + Text + "\x1b*0\x1bn"_b + Text + "\x0f"_b + Text, true},
+    {"SingleShift", "\x1b*0\x1bN"_b + Text + "\x1b+0\x1bO"_b + Text + "\r\n"_b + Text, true},
+    {"ShiftInsideAString", "\x1b)0\x1b]0;a\x0e b\x07"_b + Text + "\x1bP\x0f\x1b\\"_b + Text, true},
+    {"InsertMode",
+     Text.left(20) + "\r\x1b[4h0123456789\x1b[4l\r\n"_b + Text.left(20) + "\r0123456789"_b, true},
+    // SM and RM set only the mode they name first: insert mode stays on throughout.
+    {"InsertModeAsFirstOfTwo", "\x1b[4;20h"_b + Text + "\x1b[20;4l"_b + Text, false},
+    {"InsertModeWithMoreFlag", "\x1b[4:1h"_b + Text + "\x1b[04l"_b + Text, true},
+    {"PrivateFourIsNoInsert", "\x1b[?4h\x1b[>4h\x1b[4 h"_b + Text, true},
+    {"OriginModeAndMargins",
+     "\x1b[?69h\x1b[3;20s\x1b[?6h"_b + Text + "\x1b[?6l\x1b[5;9H"_b + Text + "\x1b[?69l"_b + Text,
+     true},
+    {"DoubleWidthLines", "\x1b#6"_b + Text + "\x1b#3"_b + Text + "\x1b#5"_b + Text, true},
+    {"ProtectedCells", "\x1b[1\"q"_b + Text + "\x1b[0\"q"_b + Text + "\x1b[?1J\x1b[?2K"_b + Text,
+     true},
+    {"AutowrapOff", "\x1b[?7l"_b + Text + Text + "\x1b[?7h"_b + Text, true},
+    {"TextInsideStrings", "\x1b]0;"_b + Text + "\x07\x1bP"_b + Text + "\x1b\\"_b + Text, true},
+    {"EscapeEndsAString", "\x1b]0;"_b + Text + "\x1b[31m"_b + Text, true},
+    {"ControlsInsideASequence",
+     "\x1b[1\r;3\n1m"_b + Text
+         + "\x1b(\x0e"
+           "0"_b
+         + Text,
+     true},
+    {"SequenceCutByHighByte", "\x1b[4\xc3\xa9h"_b + Text + "\x1b\xc3\xa9(0"_b + Text, true},
+    {"CancelledSequence",
+     "\x1b[4\x18h"_b + Text
+         + "\x1b(\x1a"
+           "0"_b
+         + Text,
+     true},
+    {"ResetRestoresSets",
+     "\x1b(0\x1b[4h\x0e"_b + Text
+         + "\x1b"
+           "c"_b
+         + Text,
+     true},
+    {"WideCharactersBetween", "\x1b[m\xea\xb0\x80"_b + Text + "\xea\xb0\x80\xea\xb0\x80"_b + Text,
+     true},
+    {"ScrollRegion", "\x1b[3;6r\x1b[6;1H"_b + Text + Text + Text + "\x1b[r"_b + Text, true},
+    {"TabsAndBackspaces", "\x1b[m"_b + Text + "\t\b\b"_b + Text + "\x1bH\t"_b + Text, true},
+};
+
+void PrintTo(const TTextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TerminalOwnText : public testing::TestWithParam<TTextCase>
+{
+protected:
+    // Feeds the case in pieces of the lengths `cut` gives; returns the cells the engine drew.
+    qint64 Run(const std::function<qsizetype()> &cut)
+    {
+        TTerminalEngine own(12, 27);
+        TTerminalEngine libvterm(12, 27);
+        own.SetCodePage(TCodePage::Utf8);
+        libvterm.SetCodePage(TCodePage::Utf8);
+        libvterm.SetFastScroll(false);
+        const QByteArray &input = GetParam().input;
+        for (qsizetype at = 0; at < input.size() && !HasFailure();) {
+            const QByteArray piece = input.mid(at, cut());
+            own.Feed(piece);
+            libvterm.Feed(piece);
+            EXPECT_TRUE(CoversDamage(own, libvterm)) << "after byte " << at;
+            at += piece.size();
+        }
+        EXPECT_TRUE(SameScreen(own, libvterm));
+        return own.OwnTextCells();
+    }
+};
+
+TEST_P(TerminalOwnText, SameScreenAsLibvtermDrawingAll)
+{
+    const qint64 own = Run([] { return qsizetype(1) << 20; });
+    if (GetParam().own) {
+        EXPECT_GT(own, 0) << "the engine drew nothing itself";
+    } else {
+        EXPECT_EQ(own, 0);
+    }
+}
+
+TEST_P(TerminalOwnText, FedByteByByteAndInRandomPieces)
+{
+    Run([] { return qsizetype(1); });
+    std::mt19937 random(7);
+    for (int i = 0; i < 4 && !HasFailure(); ++i)
+        Run([&random] { return qsizetype(1 + random() % 40); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalOwnText, testing::ValuesIn(TextCases),
+                         [](const testing::TestParamInfo<TTextCase> &test) {
+                             return std::string(test.param.name);
+                         });
+
+// Mostly text with random bytes between, as a noisy line sends it: every sequence and mode
+// change libvterm knows turns up now and then.
+TEST(TerminalOwnText, RandomBytesAmongTextLookTheSame)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        TTerminalEngine own(8, 20);
+        TTerminalEngine libvterm(8, 20);
+        libvterm.SetFastScroll(false);
+        for (int piece = 0; piece < 60; ++piece) {
+            QByteArray bytes;
+            for (int i = 0; i < 200; ++i) {
+                const bool noise = (i / 16) % 4 == 3;
+                bytes += noise ? char(random() % 256) : char(0x20 + random() % 95);
+            }
+            own.Feed(bytes);
+            libvterm.Feed(bytes);
+            ASSERT_TRUE(CoversDamage(own, libvterm)) << "seed " << seed << ", piece " << piece;
+        }
+        ASSERT_TRUE(SameScreen(own, libvterm)) << "seed " << seed;
+        EXPECT_GT(own.OwnTextCells(), 0) << "seed " << seed;
+    }
+}
 
 // Input a peer can send that would hang libvterm (REP after nothing, or after a mark of no
 // width) or move its cursor off the screen (a C1 control read as text of width -1, then an
