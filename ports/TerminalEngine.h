@@ -98,7 +98,8 @@ enum class TTermKey {
 enum TTermMod : int { TermModNone = 0, TermModShift = 1, TermModAlt = 2, TermModCtrl = 4 };
 
 // A VT100 screen on libvterm, without widgets: bytes in, cells out. libvterm's parser and
-// state read the line and draw into a TTermScreen.
+// state read the line and draw into a TTermScreen; runs of printable ASCII that libvterm would
+// draw as they stand the engine draws there itself (see WriteText).
 //
 // The input is bytes in the monitor's code page. In code page 949 (the default) a
 // double-byte character is shown as one wide character over two cells, as on the
@@ -106,8 +107,9 @@ enum TTermMod : int { TermModNone = 0, TermModShift = 1, TermModAlt = 2, TermMod
 // 8-bit mode would take 0x80..0x9F as C1 controls, and those are CP949 lead bytes: a DCS or
 // SOS among them would swallow the text that follows.) In UTF-8 whole sequences go to
 // libvterm as they are, one split across feeds once it is whole; a C1 control
-// (U+0080..U+009F) shows as "?" and anything else as U+FFFD (see TerminalUtf8). REP is left
-// out in both (see TRepeatFilter). There is no scroll-back, and answers to queries such as
+// (U+0080..U+009F) shows as "?" and anything else as U+FFFD (see TerminalUtf8). REP, and
+// control sequences with more arguments than libvterm holds, are left out in both (see
+// TRepeatFilter). There is no scroll-back, and answers to queries such as
 // device attributes are not sent anywhere: the terminal only watches the line.
 class TTerminalEngine
 {
