@@ -197,7 +197,7 @@ void TTerminalEngine::Input(const char *data, qsizetype size)
 
 void TTerminalEngine::Write(const char *data, qsizetype size)
 {
-    if (FRepeats.Filter(data, size, FFiltered)) {
+    if (FSequences.Filter(data, size, FFiltered)) {
         data = FFiltered.constData();
         size = FFiltered.size();
     }
@@ -448,7 +448,7 @@ void TTerminalEngine::Clear()
 {
     FLead = 0;
     FUtf8Tail.clear();
-    FRepeats.Reset(); // a sequence libvterm has not seen yet is dropped
+    FSequences.Reset(); // a sequence libvterm has not seen yet is dropped
     // A hard reset restores libvterm's modes and the decoder plain text uses, but not its
     // parser: CAN ends whatever sequence or string the parser is inside, so that a clear
     // leaves no half sequence to swallow the text that follows.

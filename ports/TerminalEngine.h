@@ -2,7 +2,7 @@
 
 #include "core/CodePage.h"
 #include "core/TColor.h"
-#include "ports/RepeatFilter.h"
+#include "ports/SequenceFilter.h"
 #include "ports/VtermShadow.h"
 
 #include <QByteArray>
@@ -109,7 +109,7 @@ enum TTermMod : int { TermModNone = 0, TermModShift = 1, TermModAlt = 2, TermMod
 // libvterm as they are, one split across feeds once it is whole; a C1 control
 // (U+0080..U+009F) shows as "?" and anything else as U+FFFD (see TerminalUtf8). REP, and
 // control sequences with more arguments than libvterm holds, are left out in both (see
-// TRepeatFilter). There is no scroll-back, and answers to queries such as
+// TSequenceFilter). There is no scroll-back, and answers to queries such as
 // device attributes are not sent anywhere: the terminal only watches the line.
 class TTerminalEngine
 {
@@ -211,9 +211,9 @@ private:
     TColor FDefaultFg = clSilver;
     TColor FDefaultBg = clBlack;
     QByteArray *FOutput = nullptr;
-    TRepeatFilter FRepeats;
+    TSequenceFilter FSequences;
     TVtermShadow FShadow; // what libvterm's parser and character sets are at, for WriteRun
-    QByteArray FFiltered; // what FRepeats passes on, kept to spare an allocation per feed
+    QByteArray FFiltered; // what FSequences passes on, kept to spare an allocation per feed
     QByteArray FText;     // code page 949 input as UTF-8, kept for the same reason
 
     // The fast path (see WritePlain) is exact only while libvterm is as a hard reset left it:

@@ -4,7 +4,7 @@
 // one into TTermScreen, for comparing the two cell by cell.
 
 #include "core/CodePage.h"
-#include "ports/RepeatFilter.h"
+#include "ports/SequenceFilter.h"
 #include "ports/TermScreen.h"
 
 #include <array>
@@ -209,7 +209,7 @@ private:
     VTermScreen *FRefScreen = nullptr;
     bool FRefCursorVisible = true;
     std::unique_ptr<TTermScreen> FScreen;
-    TRepeatFilter FFilter;
+    TSequenceFilter FFilter;
 };
 
 } // namespace TermScreenPair

@@ -15,7 +15,7 @@
 // dropped sequence still go through, as libvterm acts on them in place. A sequence longer
 // than MaxHeld bytes, or with too many arguments, is dropped, control bytes aside, rather
 // than kept without bound.
-class TRepeatFilter
+class TSequenceFilter
 {
 public:
     static constexpr qsizetype MaxHeld = 4096;

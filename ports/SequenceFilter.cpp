@@ -1,4 +1,4 @@
-#include "ports/RepeatFilter.h"
+#include "ports/SequenceFilter.h"
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ bool Cancels(unsigned char b)
 
 } // namespace
 
-void TRepeatFilter::Reset()
+void TSequenceFilter::Reset()
 {
     FState = TState::Ground;
     FPlainCsi = true;
@@ -27,19 +27,19 @@ void TRepeatFilter::Reset()
     FHeld.clear();
 }
 
-void TRepeatFilter::Hold(char c)
+void TSequenceFilter::Hold(char c)
 {
     FHeld += c;
 }
 
-void TRepeatFilter::Release(QByteArray &passed)
+void TSequenceFilter::Release(QByteArray &passed)
 {
     passed += FHeld;
     FHeld.clear();
     FState = TState::Ground;
 }
 
-void TRepeatFilter::DropHeld(QByteArray &passed)
+void TSequenceFilter::DropHeld(QByteArray &passed)
 {
     for (const char c : std::as_const(FHeld)) {
         const auto b = static_cast<unsigned char>(c);
@@ -49,7 +49,7 @@ void TRepeatFilter::DropHeld(QByteArray &passed)
     FHeld.clear();
 }
 
-bool TRepeatFilter::Filter(const char *data, qsizetype size, QByteArray &passed)
+bool TSequenceFilter::Filter(const char *data, qsizetype size, QByteArray &passed)
 {
     passed.clear();
     if (FState == TState::Ground && !std::memchr(data, Esc, size_t(size)))

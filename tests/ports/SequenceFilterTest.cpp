@@ -1,4 +1,4 @@
-#include "ports/RepeatFilter.h"
+#include "ports/SequenceFilter.h"
 
 #include <QList>
 
@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // What the filter passes on for the pieces fed one after another.
-QByteArray Passed(TRepeatFilter &filter, const QList<QByteArray> &pieces)
+QByteArray Passed(TSequenceFilter &filter, const QList<QByteArray> &pieces)
 {
     QByteArray all;
     QByteArray passed;
@@ -75,15 +75,15 @@ const TCase Cases[] = {
     {"SequenceCutOffWaits", {"ab\x1b[12"_ba}, "ab"_ba},
 };
 
-class RepeatFilterCases : public testing::TestWithParam<TCase>
+class SequenceFilterCases : public testing::TestWithParam<TCase>
 {};
 
-TEST_P(RepeatFilterCases, PassesAllButRepeat)
+TEST_P(SequenceFilterCases, PassesAllButWhatHangsOrCrashesLibvterm)
 {
-    TRepeatFilter filter;
+    TSequenceFilter filter;
     EXPECT_EQ(Passed(filter, GetParam().pieces).toHex(' '), GetParam().expected.toHex(' '));
     // Fed a byte at a time, the same.
-    TRepeatFilter byByte;
+    TSequenceFilter byByte;
     QList<QByteArray> bytes;
     for (const QByteArray &piece : GetParam().pieces) {
         for (const char c : piece)
@@ -92,23 +92,23 @@ TEST_P(RepeatFilterCases, PassesAllButRepeat)
     EXPECT_EQ(Passed(byByte, bytes).toHex(' '), GetParam().expected.toHex(' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RepeatFilterCases, testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Cases, SequenceFilterCases, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<TCase> &test) {
                              return std::string(test.param.name);
                          });
 
-TEST(RepeatFilter, ResetDropsWhatWaits)
+TEST(SequenceFilter, ResetDropsWhatWaits)
 {
-    TRepeatFilter filter;
+    TSequenceFilter filter;
     EXPECT_EQ(Passed(filter, {"\x1b[12"_ba}), ""_ba);
     filter.Reset();
     EXPECT_EQ(Passed(filter, {"b"_ba}), "b"_ba);
 }
 
 // A peer that opens a sequence and never ends it cannot make the filter hold without bound.
-TEST(RepeatFilter, OverlongSequenceIsDroppedKeepingItsControls)
+TEST(SequenceFilter, OverlongSequenceIsDroppedKeepingItsControls)
 {
-    TRepeatFilter filter;
+    TSequenceFilter filter;
     QByteArray passed;
     const QByteArray digits(64 * 1024, '1');
     filter.Filter("\x1b[", 2, passed);
