@@ -120,7 +120,7 @@ qsizetype TReceiveViews::SkipHiddenText(const QByteArray &s)
     const auto cells = [data](qsizetype from, qsizetype to) {
         qint64 count = 0;
         for (qsizetype i = from; i < to; ++i)
-            count += 2 - int(quint8(data[i] - 32) < 95);
+            count += 2 - int(Printable(data[i]));
         return count;
     };
     if (FCodePage == TCodePage::Utf8) {
